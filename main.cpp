@@ -1,0 +1,33 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+using namespace std;
+
+void tellLine(string message)
+{
+    cout << message << endl;
+}
+
+// A write that failed must not end in status 0. By the time this runs every
+// line has been flushed, and flushing again here covers anything the C
+// library would otherwise only hand over at exit. A failed write leaves the
+// stream with nothing more to write, so errno still names its cause.
+int finishOutput()
+{
+    if (fflush(stdout) == 0 && !ferror(stdout) && cout) {
+        return 0;
+    }
+    int const cause = errno;
+    fprintf(stderr, "hi-there: write error: %s\n", strerror(cause));
+    return 1;
+}
+
+int main()
+{
+    tellLine("Hi");
+    tellLine("There");
+    return finishOutput();
+}
