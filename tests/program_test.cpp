@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,11 @@ struct Invocation {
     bool inputClosed;
 };
 
+void PrintTo(Invocation const& invocation, std::ostream* out)
+{
+    *out << invocation.name;
+}
+
 class ProgramIgnores : public testing::TestWithParam<Invocation> {};
 
 TEST_P(ProgramIgnores, ItsInvocation)
@@ -297,6 +303,11 @@ struct WriteFailure {
     char const* outputPath; // null leaves standard output closed
     char const* diagnostic;
 };
+
+void PrintTo(WriteFailure const& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
 
 class ProgramReports : public testing::TestWithParam<WriteFailure> {};
 

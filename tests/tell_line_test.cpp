@@ -7,35 +7,41 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 void tellLine(std::string message);
 
 namespace {
 
-// Points file descriptor 1 at an in-memory file for the length of a test.
-// What the test reads back is what reached the descriptor, so a byte still
-// sitting in a stream buffer shows up as missing.
+// Calls tellLine with file descriptor 1 pointing at an in-memory file, and
+// gives back everything that file holds once the call has returned. That is
+// what reached the descriptor, so a byte still sitting in a stream buffer
+// shows up as missing. The descriptor is put back before anything is
+// asserted, so that failure messages are not captured too.
 class TellLine : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::fflush(stdout);
         capture_ = memfd_create("captured-stdout", MFD_CLOEXEC);
         ASSERT_NE(capture_, -1);
-        saved_ = dup(STDOUT_FILENO);
-        ASSERT_NE(saved_, -1);
-        ASSERT_NE(dup2(capture_, STDOUT_FILENO), -1);
     }
 
-    void TearDown() override
+    void TearDown() override { close(capture_); }
+
+    std::string writtenAfter(std::string const& message)
     {
         std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        close(capture_);
+        int const saved = dup(STDOUT_FILENO);
+        dup2(capture_, STDOUT_FILENO);
+        tellLine(message);
+        std::string const bytes = written();
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        return bytes;
     }
 
+private:
     std::string written() const
     {
         struct stat info {};
@@ -48,9 +54,7 @@ protected:
         return bytes;
     }
 
-private:
     int capture_ = -1;
-    int saved_ = -1;
 };
 
 struct Line {
@@ -59,12 +63,16 @@ struct Line {
     std::string expected;
 };
 
+void PrintTo(Line const& line, std::ostream* out)
+{
+    *out << line.name;
+}
+
 class TellLineWrites : public TellLine, public testing::WithParamInterface<Line> {};
 
 TEST_P(TellLineWrites, EveryByteOfTheMessageThenALineFeed)
 {
-    tellLine(GetParam().message);
-    EXPECT_TRUE(sameBytes(GetParam().expected, written()));
+    EXPECT_TRUE(sameBytes(GetParam().expected, writtenAfter(GetParam().message)));
 }
 
 using namespace std::string_literals;
@@ -81,10 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, TellLineWrites,
 
 TEST_F(TellLine, EachLineHasReachedTheDescriptorWhenItReturns)
 {
-    tellLine("Hi");
-    EXPECT_TRUE(sameBytes("Hi\n", written()));
-    tellLine("There");
-    EXPECT_TRUE(sameBytes("Hi\nThere\n", written()));
+    EXPECT_TRUE(sameBytes("Hi\n", writtenAfter("Hi")));
+    EXPECT_TRUE(sameBytes("Hi\nThere\n", writtenAfter("There")));
 }
 
 } // namespace
