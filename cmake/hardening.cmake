@@ -1,0 +1,124 @@
+# Link mode, hardening and start-up flags for hi-there. Every flag is tried
+# on this toolchain first and left out, without failing, where it is not
+# accepted.
+
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+
+set(CMAKE_REQUIRED_QUIET ON)
+
+# Adds to `target` those compile options the compiler accepts. Warnings
+# count as failures, so a flag the compiler only warns about is left out.
+function(hi_there_compile_options target)
+    set(CMAKE_REQUIRED_FLAGS "-Werror")
+    foreach(flag IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER "HI_THERE_CXX_${flag}" result)
+        check_cxx_compiler_flag("${flag}" ${result})
+        if(${result})
+            target_compile_options(${target} PRIVATE "${flag}")
+        endif()
+    endforeach()
+endfunction()
+
+# Adds to `target` the first of the given link options that links without
+# a warning together with the link options chosen so far (`link_base` and
+# its name `link_tag`, set by the caller). One argument is one alternative;
+# "|" joins options that go together. Sets `chosen` to what was added.
+function(hi_there_link_option target)
+    set(CMAKE_REQUIRED_FLAGS "-fPIE")
+    foreach(alternative IN LISTS ARGN)
+        string(REPLACE "|" ";" options "${alternative}")
+        set(CMAKE_REQUIRED_LINK_OPTIONS ${link_base} ${options})
+        string(MAKE_C_IDENTIFIER "HI_THERE_LD_${link_tag}_${alternative}" result)
+        check_cxx_source_compiles("int main() { return 0; }" ${result}
+            FAIL_REGEX "[Ww]arning" "[Uu]nknown" "[Uu]nrecogni[sz]ed")
+        if(${result})
+            target_link_options(${target} PRIVATE ${options})
+            set(chosen "${options}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(chosen "" PARENT_SCOPE)
+endfunction()
+
+# Can a program that uses the standard streams be linked statically and
+# position-independent here? That needs the static C and C++ libraries.
+function(hi_there_static_pie_links result)
+    set(CMAKE_REQUIRED_FLAGS "-fPIE")
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    check_cxx_source_compiles([[
+        #include <iostream>
+        int main() { std::cout << "" << std::endl; return 0; }
+    ]] HI_THERE_STATIC_PIE_LINKS)
+    set(${result} ${HI_THERE_STATIC_PIE_LINKS} PARENT_SCOPE)
+endfunction()
+
+# _FORTIFY_SOURCE works only with optimisation, and level 3 only with a
+# recent compiler and C library. A platform may define it already, so it
+# is redefined.
+function(hi_there_fortify target)
+    foreach(level IN ITEMS 3 2)
+        set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
+        check_cxx_source_compiles("
+            #include <cstdio>
+            #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < ${level}
+            #error fortification is not in effect
+            #endif
+            int main() { return 0; }
+        " HI_THERE_FORTIFY_${level})
+        if(HI_THERE_FORTIFY_${level})
+            target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# Builds `target` as a hardened position-independent executable: static
+# when `static` is true and the static libraries are there, else dynamic.
+# Sets HI_THERE_LINKED_STATIC in the caller to the mode chosen.
+function(hi_there_harden target static)
+    if(static)
+        hi_there_static_pie_links(static)
+        if(NOT static)
+            message(STATUS "hi-there: static C/C++ libraries not found; building a dynamic PIE")
+        endif()
+    endif()
+    set(HI_THERE_LINKED_STATIC ${static} PARENT_SCOPE)
+
+    target_compile_options(${target} PRIVATE -fPIE)
+    if(static)
+        set(link_base -static-pie)
+        set(link_tag static)
+    else()
+        set(link_base -pie)
+        set(link_tag dynamic)
+    endif()
+    target_link_options(${target} PRIVATE ${link_base})
+
+    # A static program carries all of its start-up code: lld, given the list
+    # of functions that run at start-up, lays them out side by side, so that
+    # a run touches fewer of the program's pages. Without lld the linker's
+    # own layout stays.
+    if(static)
+        hi_there_link_option(${target}
+            "-fuse-ld=lld|LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/cmake/startup-functions.txt|LINKER:--no-warn-symbol-ordering")
+        if(chosen)
+            list(APPEND link_base -fuse-ld=lld)
+            set(link_tag static_lld)
+        endif()
+    endif()
+
+    hi_there_compile_options(${target}
+        -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    hi_there_fortify(${target})
+    foreach(option IN ITEMS "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack")
+        hi_there_link_option(${target} "${option}")
+    endforeach()
+
+    # Less start-up work: unused code and data dropped, and the relocations
+    # applied at every start packed into a compact table.
+    hi_there_compile_options(${target} -ffunction-sections -fdata-sections)
+    hi_there_link_option(${target} "LINKER:--gc-sections")
+    hi_there_link_option(${target} "LINKER:-z,pack-relative-relocs" "LINKER:--pack-dyn-relocs=relr")
+endfunction()
