@@ -111,7 +111,10 @@ function(hi_there_harden target static)
 
     hi_there_compile_options(${target}
         -fstack-protector-strong -fstack-clash-protection -fcf-protection)
-    hi_there_fortify(${target})
+    # Fortified calls bypass the sanitizers' own checks of the same calls.
+    if(NOT HI_THERE_SANITIZE)
+        hi_there_fortify(${target})
+    endif()
     foreach(option IN ITEMS "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack")
         hi_there_link_option(${target} "${option}")
     endforeach()

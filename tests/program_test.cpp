@@ -127,6 +127,15 @@ struct Launch {
     std::vector<std::string> const* env = nullptr;
 };
 
+Launch withStdio(int in, int out = closed, int err = closed)
+{
+    Launch launch;
+    launch.in = in;
+    launch.out = out;
+    launch.err = err;
+    return launch;
+}
+
 // Starts the program as its own process. SIGPIPE is reset to its default
 // because a test runner may ignore it, and an ignored signal is inherited.
 pid_t start(Launch const& launch)
@@ -211,7 +220,7 @@ Fd devNull()
 TEST(Program, WritesExactlyTheTwoLinesToARegularFileAndExitsZero)
 {
     Fd const in = devNull();
-    Outcome const outcome = run({.in = in.get()});
+    Outcome const outcome = run(withStdio(in.get()));
     EXPECT_EQ("exited with status 0", outcome.status);
     EXPECT_TRUE(sameBytes(expectedOutput, outcome.out));
     EXPECT_TRUE(sameBytes("", outcome.err));
@@ -226,7 +235,7 @@ TEST(Program, HandsEachLineToTheSystemInAWriteOfItsOwn)
     Fd writer(pair[1]);
     Fd const in = devNull();
     Fd const err = anonymousFile();
-    pid_t const pid = start({.in = in.get(), .out = writer.get(), .err = err.get()});
+    pid_t const pid = start(withStdio(in.get(), writer.get(), err.get()));
     ASSERT_NE(-1, pid);
     writer.reset();
 
@@ -275,9 +284,10 @@ TEST_P(ProgramIgnores, ItsInvocation)
     } else if (!invocation.inputClosed) {
         in = devNull();
     }
-    Outcome const outcome = run({.in = in.get(),
-        .args = invocation.args,
-        .env = invocation.ownEnvironment ? &invocation.env : nullptr});
+    Launch launch = withStdio(in.get());
+    launch.args = invocation.args;
+    launch.env = invocation.ownEnvironment ? &invocation.env : nullptr;
+    Outcome const outcome = run(launch);
     EXPECT_EQ("exited with status 0", outcome.status);
     EXPECT_TRUE(sameBytes(expectedOutput, outcome.out));
     EXPECT_TRUE(sameBytes("", outcome.err));
@@ -320,7 +330,7 @@ TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
         ASSERT_NE(closed, out.get()) << GetParam().outputPath << ": " << std::strerror(errno);
     }
     Fd const err = anonymousFile();
-    pid_t const pid = start({.in = in.get(), .out = out.get(), .err = err.get()});
+    pid_t const pid = start(withStdio(in.get(), out.get(), err.get()));
     ASSERT_NE(-1, pid);
     EXPECT_EQ("exited with status 1", describe(waitFor(pid)));
     EXPECT_TRUE(sameBytes(GetParam().diagnostic, contents(err)));
@@ -340,7 +350,7 @@ TEST(Program, IsKilledBySigpipeWhenThePipeHasNoReader)
     Fd const writer(ends[1]);
     Fd const in = devNull();
     Fd const err = anonymousFile();
-    pid_t const pid = start({.in = in.get(), .out = writer.get(), .err = err.get()});
+    pid_t const pid = start(withStdio(in.get(), writer.get(), err.get()));
     ASSERT_NE(-1, pid);
     EXPECT_EQ(describe(SIGPIPE), describe(waitFor(pid)));
     EXPECT_TRUE(sameBytes("", contents(err)));
@@ -357,7 +367,7 @@ TEST(Program, ManyRunsIntoOnePipeKeepEveryLineWhole)
     Fd const err = anonymousFile();
     std::vector<pid_t> pids;
     for (int i = 0; i < runs; ++i) {
-        pid_t const pid = start({.in = in.get(), .out = writer.get(), .err = err.get()});
+        pid_t const pid = start(withStdio(in.get(), writer.get(), err.get()));
         ASSERT_NE(-1, pid);
         pids.push_back(pid);
     }
