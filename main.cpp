@@ -17,11 +17,11 @@ void tellLine(string message)
 // stream with nothing more to write, so errno still names its cause.
 int finishOutput()
 {
-    if (fflush(stdout) == 0 && !ferror(stdout) && cout) {
+    if (fflush(stdout) == 0 && ferror(stdout) == 0 && !cout.fail()) {
         return 0;
     }
     int const cause = errno;
-    fprintf(stderr, "hi-there: write error: %s\n", strerror(cause));
+    (void)fprintf(stderr, "hi-there: write error: %s\n", strerror(cause));
     return 1;
 }
 

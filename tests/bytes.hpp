@@ -2,30 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 // Shows bytes both escaped and in hex, so that a failure tells exactly which
-// byte differs, line feeds and zero bytes included.
+// byte differs, line feeds and zero bytes included. Long runs are cut short.
 inline std::string showBytes(std::string const& bytes)
 {
     constexpr std::size_t shown = 64;
+    constexpr unsigned char firstPrintable = 0x20;
+    constexpr unsigned char lastPrintable = 0x7e;
+    constexpr unsigned nibble = 4;
+    constexpr unsigned nibbleMask = 0xf;
+    char const* const digits = "0123456789abcdef";
+
     std::string text = "\"";
     std::string hex;
-    for (unsigned char const c : bytes.substr(0, shown)) {
-        char buf[8];
-        if (c == '\n') {
+    for (unsigned char const byte : bytes.substr(0, shown)) {
+        std::string const code = {digits[byte >> nibble], digits[byte & nibbleMask]};
+        if (byte == '\n') {
             text += "\\n";
-        } else if (c == '\r') {
+        } else if (byte == '\r') {
             text += "\\r";
-        } else if (c < 0x20 || c >= 0x7f) {
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            text += buf;
+        } else if (byte < firstPrintable || byte > lastPrintable) {
+            text += "\\x" + code;
         } else {
-            text += static_cast<char>(c);
+            text += static_cast<char>(byte);
         }
-        std::snprintf(buf, sizeof buf, hex.empty() ? "%02x" : " %02x", c);
-        hex += buf;
+        hex += (hex.empty() ? "" : " ") + code;
     }
     if (bytes.size() > shown) {
         text += "...";
@@ -39,6 +42,6 @@ inline testing::AssertionResult sameBytes(std::string const& expected, std::stri
     if (expected == actual) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "\n  expected " << showBytes(expected)
-                                       << "\n  actual   " << showBytes(actual);
+    return testing::AssertionFailure()
+        << "\n  expected " << showBytes(expected) << "\n  actual   " << showBytes(actual);
 }

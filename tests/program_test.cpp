@@ -3,28 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 char const* const program = HI_THERE_PROGRAM;
-std::string const expectedOutput = "Hi\nThere\n";
+char const* const expectedOutput = "Hi\nThere\n";
 constexpr int closed = -1;
+constexpr std::size_t chunkSize = 4096;
 
 // A file descriptor that closes itself.
 class Fd {
@@ -40,7 +42,7 @@ public:
     Fd& operator=(Fd const&) = delete;
     ~Fd() { reset(); }
 
-    int get() const { return fd_; }
+    [[nodiscard]] int get() const { return fd_; }
     int release()
     {
         int const fd = fd_;
@@ -59,6 +61,7 @@ private:
     int fd_;
 };
 
+// A regular file with no name, readable and writable.
 Fd anonymousFile()
 {
     std::FILE* const file = std::tmpfile();
@@ -66,7 +69,7 @@ Fd anonymousFile()
         return Fd();
     }
     Fd fd(dup(fileno(file)));
-    std::fclose(file);
+    (void)std::fclose(file);
     return fd;
 }
 
@@ -75,33 +78,40 @@ Fd openPath(char const* path, int flags)
     return Fd(open(path, flags | O_CLOEXEC));
 }
 
+Fd devNull()
+{
+    return openPath("/dev/null", O_RDWR);
+}
+
+// Everything in a regular file, from its start.
 std::string contents(Fd const& fd)
 {
     std::string bytes;
-    char buf[4096];
+    std::array<char, chunkSize> buf{};
     for (off_t at = 0;;) {
-        auto const got = pread(fd.get(), buf, sizeof buf, at);
+        auto const got = pread(fd.get(), buf.data(), buf.size(), at);
         if (got <= 0) {
             return bytes;
         }
-        bytes.append(buf, static_cast<std::size_t>(got));
+        bytes.append(buf.data(), static_cast<std::size_t>(got));
         at += got;
     }
 }
 
+// Everything read from a pipe until every writer has closed it.
 std::string readToEnd(Fd const& fd)
 {
     std::string bytes;
-    char buf[4096];
+    std::array<char, chunkSize> buf{};
     for (;;) {
-        auto const got = read(fd.get(), buf, sizeof buf);
+        auto const got = read(fd.get(), buf.data(), buf.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             return bytes;
         }
-        bytes.append(buf, static_cast<std::size_t>(got));
+        bytes.append(buf.data(), static_cast<std::size_t>(got));
     }
 }
 
@@ -117,76 +127,106 @@ std::string describe(int status)
     return "wait status " + std::to_string(status);
 }
 
-struct Launch {
-    // Descriptors for the program's 0, 1 and 2; `closed` leaves one closed.
-    int in = closed;
-    int out = closed;
-    int err = closed;
-    std::vector<std::string> args;
-    // The program's whole environment; null passes the test's own on.
-    std::vector<std::string> const* env = nullptr;
+// The null-terminated array of C strings that exec takes.
+std::vector<char*> pointers(std::vector<std::string> const& strings)
+{
+    std::vector<char*> all;
+    std::transform(strings.begin(), strings.end(), std::back_inserter(all),
+        [](std::string const& text) { return const_cast<char*>(text.c_str()); });
+    all.push_back(nullptr);
+    return all;
+}
+
+std::vector<std::string> withProgramName(std::vector<std::string> const& args)
+{
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+// How to start the program: its descriptors 0, 1 and 2 (`closed` leaves one
+// closed), its arguments, and its whole environment (none set passes the
+// test's own on).
+class Launch {
+public:
+    Launch& input(int fd)
+    {
+        in_ = fd;
+        return *this;
+    }
+    Launch& output(int fd)
+    {
+        out_ = fd;
+        return *this;
+    }
+    Launch& errors(int fd)
+    {
+        err_ = fd;
+        return *this;
+    }
+    Launch& arguments(std::vector<std::string> args)
+    {
+        args_ = std::move(args);
+        return *this;
+    }
+    Launch& environment(std::vector<std::string> const* env)
+    {
+        env_ = env;
+        return *this;
+    }
+
+    // Starts the program as its own process; -1 if it could not be started.
+    // SIGPIPE is reset to its default because a test runner may ignore it,
+    // and an ignored signal is inherited.
+    [[nodiscard]] pid_t start() const
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::array const targets{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+        std::array const sources{in_, out_, err_};
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (sources.at(i) == closed) {
+                posix_spawn_file_actions_addclose(&actions, targets.at(i));
+            } else {
+                posix_spawn_file_actions_adddup2(&actions, sources.at(i), targets.at(i));
+            }
+        }
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+        std::vector<std::string> const argvStrings = withProgramName(args_);
+        std::vector<char*> argv = pointers(argvStrings);
+        std::vector<char*> envp = env_ != nullptr ? pointers(*env_) : std::vector<char*>{};
+
+        pid_t pid = -1;
+        int const failed = posix_spawn(&pid, program, &actions, &attributes, argv.data(),
+            env_ != nullptr ? envp.data() : environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return failed == 0 ? pid : -1;
+    }
+
+private:
+    int in_ = closed;
+    int out_ = closed;
+    int err_ = closed;
+    std::vector<std::string> args_;
+    std::vector<std::string> const* env_ = nullptr;
 };
-
-Launch withStdio(int in, int out = closed, int err = closed)
-{
-    Launch launch;
-    launch.in = in;
-    launch.out = out;
-    launch.err = err;
-    return launch;
-}
-
-// Starts the program as its own process. SIGPIPE is reset to its default
-// because a test runner may ignore it, and an ignored signal is inherited.
-pid_t start(Launch const& launch)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int const targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
-    int const sources[] = {launch.in, launch.out, launch.err};
-    for (int i = 0; i < 3; ++i) {
-        if (sources[i] == closed) {
-            posix_spawn_file_actions_addclose(&actions, targets[i]);
-        } else {
-            posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
-        }
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (auto const& arg : launch.args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    if (launch.env != nullptr) {
-        for (auto const& entry : *launch.env) {
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        }
-        envp.push_back(nullptr);
-    }
-
-    pid_t pid = -1;
-    int const failed = posix_spawn(&pid, program, &actions, &attributes, argv.data(),
-        launch.env != nullptr ? envp.data() : environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
 
 int waitFor(pid_t pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+        // interrupted by a signal: wait again
     }
     return status;
 }
@@ -203,56 +243,55 @@ Outcome run(Launch launch)
 {
     Fd const out = anonymousFile();
     Fd const err = anonymousFile();
-    launch.out = out.get();
-    launch.err = err.get();
-    pid_t const pid = start(launch);
+    pid_t const pid = launch.output(out.get()).errors(err.get()).start();
     if (pid == -1) {
         return {"could not start " + std::string(program), "", ""};
     }
     return {describe(waitFor(pid)), contents(out), contents(err)};
 }
 
-Fd devNull()
-{
-    return openPath("/dev/null", O_RDWR);
-}
-
 TEST(Program, WritesExactlyTheTwoLinesToARegularFileAndExitsZero)
 {
     Fd const in = devNull();
-    Outcome const outcome = run(withStdio(in.get()));
+    Outcome const outcome = run(Launch().input(in.get()));
     EXPECT_EQ("exited with status 0", outcome.status);
     EXPECT_TRUE(sameBytes(expectedOutput, outcome.out));
     EXPECT_TRUE(sameBytes("", outcome.err));
 }
 
-TEST(Program, HandsEachLineToTheSystemInAWriteOfItsOwn)
+// Each record read from a sequenced-packet socket is exactly one write.
+std::vector<std::string> records(Fd const& reader)
 {
-    // A sequenced-packet socket keeps each write as one record.
-    int pair[2];
-    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair));
-    Fd const reader(pair[0]);
-    Fd writer(pair[1]);
-    Fd const in = devNull();
-    Fd const err = anonymousFile();
-    pid_t const pid = start(withStdio(in.get(), writer.get(), err.get()));
-    ASSERT_NE(-1, pid);
-    writer.reset();
-
-    std::vector<std::string> records;
-    char buf[256];
+    constexpr std::size_t largest = 256;
+    std::vector<std::string> all;
+    std::array<char, largest> buf{};
     for (;;) {
-        auto const got = recv(reader.get(), buf, sizeof buf, MSG_TRUNC);
+        auto const got = recv(reader.get(), buf.data(), buf.size(), MSG_TRUNC);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
-            break;
+            return all;
         }
-        records.emplace_back(buf, static_cast<std::size_t>(got));
+        all.emplace_back(buf.data(), static_cast<std::size_t>(got));
     }
+}
+
+TEST(Program, HandsEachLineToTheSystemInAWriteOfItsOwn)
+{
+    std::array<int, 2> pair{};
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair.data()));
+    Fd const reader(pair[0]);
+    Fd writer(pair[1]);
+    Fd const in = devNull();
+    Fd const err = anonymousFile();
+    pid_t const pid = Launch().input(in.get()).output(writer.get()).errors(err.get()).start();
+    ASSERT_NE(-1, pid);
+    writer.reset();
+
+    std::vector<std::string> const received = records(reader);
     EXPECT_EQ("exited with status 0", describe(waitFor(pid)));
-    EXPECT_EQ((std::vector<std::string>{"Hi\n", "There\n"}), records);
+    EXPECT_EQ((std::vector<std::string>{"Hi\n", "There\n"}), received);
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 
@@ -260,15 +299,32 @@ TEST(Program, HandsEachLineToTheSystemInAWriteOfItsOwn)
 struct Invocation {
     char const* name;
     std::vector<std::string> args;
-    bool ownEnvironment;
     std::vector<std::string> env;
     char const* input; // data on standard input; null for /dev/null
+    bool ownEnvironment;
     bool inputClosed;
 };
 
 void PrintTo(Invocation const& invocation, std::ostream* out)
 {
     *out << invocation.name;
+}
+
+std::vector<Invocation> invocations()
+{
+    constexpr std::size_t many = 1000;
+    return {
+        {"Arguments", {"--help", "--version", "-", "There", ""}, {}, nullptr, false, false},
+        {"ManyArguments", std::vector<std::string>(many, "x"), {}, nullptr, false, false},
+        {"EmptyEnvironment", {}, {}, nullptr, true, false},
+        {"ForeignLocale", {}, {"LANG=tr_TR.UTF-8", "LC_ALL=tr_TR.UTF-8", "LC_CTYPE=ja_JP.eucJP"},
+            nullptr, true, false},
+        {"UnsetLocaleAndOddVariables", {},
+            {"LANG=", "LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1", "GLIBC_TUNABLES=x", "=", "noequals"},
+            nullptr, true, false},
+        {"ClosedStandardInput", {}, {}, nullptr, false, true},
+        {"DataOnStandardInput", {}, {}, "Bye\nnot read\n", false, false},
+    };
 }
 
 class ProgramIgnores : public testing::TestWithParam<Invocation> {};
@@ -284,27 +340,17 @@ TEST_P(ProgramIgnores, ItsInvocation)
     } else if (!invocation.inputClosed) {
         in = devNull();
     }
-    Launch launch = withStdio(in.get());
-    launch.args = invocation.args;
-    launch.env = invocation.ownEnvironment ? &invocation.env : nullptr;
-    Outcome const outcome = run(launch);
+    Outcome const outcome
+        = run(Launch()
+                  .input(in.get())
+                  .arguments(invocation.args)
+                  .environment(invocation.ownEnvironment ? &invocation.env : nullptr));
     EXPECT_EQ("exited with status 0", outcome.status);
     EXPECT_TRUE(sameBytes(expectedOutput, outcome.out));
     EXPECT_TRUE(sameBytes("", outcome.err));
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ProgramIgnores,
-    testing::Values(
-        Invocation{"Arguments", {"--help", "--version", "-", "There", ""}, false, {}, nullptr, false},
-        Invocation{"ManyArguments", std::vector<std::string>(1000, "x"), false, {}, nullptr, false},
-        Invocation{"EmptyEnvironment", {}, true, {}, nullptr, false},
-        Invocation{"ForeignLocale", {}, true,
-            {"LANG=tr_TR.UTF-8", "LC_ALL=tr_TR.UTF-8", "LC_CTYPE=ja_JP.eucJP"}, nullptr, false},
-        Invocation{"UnsetLocaleAndOddVariables", {}, true,
-            {"LANG=", "LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1", "GLIBC_TUNABLES=x", "=", "noequals"},
-            nullptr, false},
-        Invocation{"ClosedStandardInput", {}, false, {}, nullptr, true},
-        Invocation{"DataOnStandardInput", {}, false, {}, "Bye\nnot read\n", false}),
+INSTANTIATE_TEST_SUITE_P(Program, ProgramIgnores, testing::ValuesIn(invocations()),
     [](testing::TestParamInfo<Invocation> const& info) { return std::string(info.param.name); });
 
 // Standard output that cannot take the lines: the failure is reported, once.
@@ -319,6 +365,14 @@ void PrintTo(WriteFailure const& failure, std::ostream* out)
     *out << failure.name;
 }
 
+std::vector<WriteFailure> writeFailures()
+{
+    return {
+        {"ClosedStandardOutput", nullptr, "hi-there: write error: Bad file descriptor\n"},
+        {"FullDevice", "/dev/full", "hi-there: write error: No space left on device\n"},
+    };
+}
+
 class ProgramReports : public testing::TestWithParam<WriteFailure> {};
 
 TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
@@ -330,44 +384,57 @@ TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
         ASSERT_NE(closed, out.get()) << GetParam().outputPath << ": " << std::strerror(errno);
     }
     Fd const err = anonymousFile();
-    pid_t const pid = start(withStdio(in.get(), out.get(), err.get()));
+    pid_t const pid = Launch().input(in.get()).output(out.get()).errors(err.get()).start();
     ASSERT_NE(-1, pid);
     EXPECT_EQ("exited with status 1", describe(waitFor(pid)));
     EXPECT_TRUE(sameBytes(GetParam().diagnostic, contents(err)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ProgramReports,
-    testing::Values(
-        WriteFailure{"ClosedStandardOutput", nullptr, "hi-there: write error: Bad file descriptor\n"},
-        WriteFailure{"FullDevice", "/dev/full", "hi-there: write error: No space left on device\n"}),
+INSTANTIATE_TEST_SUITE_P(Program, ProgramReports, testing::ValuesIn(writeFailures()),
     [](testing::TestParamInfo<WriteFailure> const& info) { return std::string(info.param.name); });
 
 TEST(Program, IsKilledBySigpipeWhenThePipeHasNoReader)
 {
-    int ends[2];
-    ASSERT_EQ(0, pipe2(ends, O_CLOEXEC));
+    std::array<int, 2> ends{};
+    ASSERT_EQ(0, pipe2(ends.data(), O_CLOEXEC));
     Fd(ends[0]).reset();
     Fd const writer(ends[1]);
     Fd const in = devNull();
     Fd const err = anonymousFile();
-    pid_t const pid = start(withStdio(in.get(), writer.get(), err.get()));
+    pid_t const pid = Launch().input(in.get()).output(writer.get()).errors(err.get()).start();
     ASSERT_NE(-1, pid);
     EXPECT_EQ(describe(SIGPIPE), describe(waitFor(pid)));
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 
+// Splits what came through the pipe into lines and counts each kind.
+std::map<std::string, int> countLines(std::string const& all)
+{
+    std::map<std::string, int> lines;
+    for (std::size_t at = 0; at < all.size();) {
+        auto const end = all.find('\n', at);
+        if (end == std::string::npos) {
+            ++lines["unterminated: " + all.substr(at)];
+            break;
+        }
+        ++lines[all.substr(at, end - at)];
+        at = end + 1;
+    }
+    return lines;
+}
+
 TEST(Program, ManyRunsIntoOnePipeKeepEveryLineWhole)
 {
     constexpr int runs = 200;
-    int ends[2];
-    ASSERT_EQ(0, pipe2(ends, O_CLOEXEC));
+    std::array<int, 2> ends{};
+    ASSERT_EQ(0, pipe2(ends.data(), O_CLOEXEC));
     Fd const reader(ends[0]);
     Fd writer(ends[1]);
     Fd const in = devNull();
     Fd const err = anonymousFile();
     std::vector<pid_t> pids;
     for (int i = 0; i < runs; ++i) {
-        pid_t const pid = start(withStdio(in.get(), writer.get(), err.get()));
+        pid_t const pid = Launch().input(in.get()).output(writer.get()).errors(err.get()).start();
         ASSERT_NE(-1, pid);
         pids.push_back(pid);
     }
@@ -379,18 +446,7 @@ TEST(Program, ManyRunsIntoOnePipeKeepEveryLineWhole)
         ++statuses[describe(waitFor(pid))];
     }
     EXPECT_EQ((std::map<std::string, int>{{"exited with status 0", runs}}), statuses);
-
-    std::map<std::string, int> lines;
-    for (std::size_t at = 0; at < all.size();) {
-        auto const end = all.find('\n', at);
-        if (end == std::string::npos) {
-            ++lines["unterminated: " + all.substr(at)];
-            break;
-        }
-        ++lines[all.substr(at, end - at)];
-        at = end + 1;
-    }
-    EXPECT_EQ((std::map<std::string, int>{{"Hi", runs}, {"There", runs}}), lines);
+    EXPECT_EQ((std::map<std::string, int>{{"Hi", runs}, {"There", runs}}), countLines(all));
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 

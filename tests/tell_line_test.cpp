@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 void tellLine(std::string message);
 
@@ -31,18 +32,18 @@ protected:
 
     std::string writtenAfter(std::string const& message)
     {
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         int const saved = dup(STDOUT_FILENO);
         dup2(capture_, STDOUT_FILENO);
         tellLine(message);
-        std::string const bytes = written();
+        std::string bytes = written();
         dup2(saved, STDOUT_FILENO);
         close(saved);
         return bytes;
     }
 
 private:
-    std::string written() const
+    [[nodiscard]] std::string written() const
     {
         struct stat info {};
         if (fstat(capture_, &info) != 0) {
@@ -77,14 +78,20 @@ TEST_P(TellLineWrites, EveryByteOfTheMessageThenALineFeed)
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(Messages, TellLineWrites,
-    testing::Values(
-        Line{"EmptyMessageGivesBareLineFeed", "", "\n"},
-        Line{"ZeroByteIsWrittenNotTreatedAsEnd", "a\0b"s, "a\0b\n"s},
-        Line{"TrailingLineFeedStillGetsItsOwn", "Hi\n", "Hi\n\n"},
-        Line{"NoCarriageReturnOrPadding", "There", "There\n"},
-        Line{"LongerThanAStdioBufferIsWrittenWhole", std::string(100000, 'x'),
-            std::string(100000, 'x') + "\n"}),
+std::vector<Line> lines()
+{
+    constexpr std::size_t longLine = 100000;
+    return {
+        {"EmptyMessageGivesBareLineFeed", "", "\n"},
+        {"ZeroByteIsWrittenNotTreatedAsEnd", "a\0b"s, "a\0b\n"s},
+        {"TrailingLineFeedStillGetsItsOwn", "Hi\n", "Hi\n\n"},
+        {"NoCarriageReturnOrPadding", "There", "There\n"},
+        {"LongerThanAStdioBufferIsWrittenWhole", std::string(longLine, 'x'),
+            std::string(longLine, 'x') + "\n"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TellLineWrites, testing::ValuesIn(lines()),
     [](testing::TestParamInfo<Line> const& info) { return std::string(info.param.name); });
 
 TEST_F(TellLine, EachLineHasReachedTheDescriptorWhenItReturns)
