@@ -76,15 +76,14 @@ endfunction()
 
 # Builds `target` as a hardened position-independent executable: static
 # when `static` is true and the static libraries are there, else dynamic.
-# Sets HI_THERE_LINKED_STATIC in the caller to the mode chosen.
+# Sets HI_THERE_LINKED_STATIC in the caller to the mode chosen, and
+# HI_THERE_STARTUP_LAYOUT to whether start-up code is laid out together.
 function(hi_there_harden target static)
     if(static)
         hi_there_static_pie_links(static)
-        if(NOT static)
-            message(STATUS "hi-there: static C/C++ libraries not found; building a dynamic PIE")
-        endif()
     endif()
     set(HI_THERE_LINKED_STATIC ${static} PARENT_SCOPE)
+    set(HI_THERE_STARTUP_LAYOUT OFF PARENT_SCOPE)
 
     target_compile_options(${target} PRIVATE -fPIE)
     if(static)
@@ -106,6 +105,7 @@ function(hi_there_harden target static)
         if(chosen)
             list(APPEND link_base -fuse-ld=lld)
             set(link_tag static_lld)
+            set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)
         endif()
     endif()
 
