@@ -1,0 +1,31 @@
+# Packages made by `cpack` from a build: a Debian package and a tarball of
+# the installed tree.
+
+set(HI_THERE_MAINTAINER "hi-there developers <hi-there@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_NAME hi-there)
+set(CPACK_PACKAGE_VENDOR "hi-there developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines Hi and There")
+set(CPACK_PACKAGE_CONTACT "${HI_THERE_MAINTAINER}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SET_DESTDIR OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-staging.cmake)
+set(CPACK_HI_THERE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+# The changelog's date, in the form Debian wants, from the release date.
+execute_process(COMMAND date --utc --rfc-email --date "${HI_THERE_RELEASE_DATE}"
+    OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HI_THERE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION "hi-there writes two lines to standard output, Hi and then There,
+each handed to the system as soon as it is complete, and exits with status 0,
+or with status 1 and a diagnostic when the output cannot be written.")
+
+include(CPack)
