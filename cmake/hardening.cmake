@@ -85,15 +85,16 @@ function(hi_there_harden target static)
     set(HI_THERE_LINKED_STATIC ${static} PARENT_SCOPE)
     set(HI_THERE_STARTUP_LAYOUT OFF PARENT_SCOPE)
 
-    target_compile_options(${target} PRIVATE -fPIE)
+    hi_there_compile_options(${target} -fPIE)
     if(static)
         set(link_base -static-pie)
         set(link_tag static)
+        target_link_options(${target} PRIVATE ${link_base})
     else()
-        set(link_base -pie)
         set(link_tag dynamic)
+        hi_there_link_option(${target} -pie)
+        set(link_base ${chosen})
     endif()
-    target_link_options(${target} PRIVATE ${link_base})
 
     # A static program carries all of its start-up code: lld, given the list
     # of functions that run at start-up, lays them out side by side, so that
