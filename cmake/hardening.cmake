@@ -22,15 +22,15 @@ function(hi_there_compile_options target)
 endfunction()
 
 # Adds to `target` the first of the given link options that links without
-# a warning together with the link options chosen so far (`link_base` and
-# its name `link_tag`, set by the caller). One argument is one alternative;
-# "|" joins options that go together. Sets `chosen` to what was added.
+# a warning together with the link options chosen so far (`link_base`, set
+# by the caller). One argument is one alternative; "|" joins options that
+# go together. Sets `chosen` to what was added.
 function(hi_there_link_option target)
     set(CMAKE_REQUIRED_FLAGS "-fPIE")
     foreach(alternative IN LISTS ARGN)
         string(REPLACE "|" ";" options "${alternative}")
         set(CMAKE_REQUIRED_LINK_OPTIONS ${link_base} ${options})
-        string(MAKE_C_IDENTIFIER "HI_THERE_LD_${link_tag}_${alternative}" result)
+        string(MAKE_C_IDENTIFIER "HI_THERE_LD_${link_base}_${alternative}" result)
         check_cxx_source_compiles("int main() { return 0; }" ${result}
             FAIL_REGEX "[Ww]arning" "[Uu]nknown" "[Uu]nrecogni[sz]ed")
         if(${result})
@@ -88,26 +88,20 @@ function(hi_there_harden target static)
     hi_there_compile_options(${target} -fPIE)
     if(static)
         set(link_base -static-pie)
-        set(link_tag static)
         target_link_options(${target} PRIVATE ${link_base})
-    else()
-        set(link_tag dynamic)
-        hi_there_link_option(${target} -pie)
-        set(link_base ${chosen})
-    endif()
-
-    # A static program carries all of its start-up code: lld, given the list
-    # of functions that run at start-up, lays them out side by side, so that
-    # a run touches fewer of the program's pages. Without lld the linker's
-    # own layout stays.
-    if(static)
+        # A static program carries all of its start-up code: lld, given the
+        # list of functions that run at start-up, lays them out side by
+        # side, so that a run touches fewer of the program's pages. Without
+        # lld the linker's own layout stays.
         hi_there_link_option(${target}
             "-fuse-ld=lld|LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/cmake/startup-functions.txt|LINKER:--no-warn-symbol-ordering")
         if(chosen)
             list(APPEND link_base -fuse-ld=lld)
-            set(link_tag static_lld)
             set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)
         endif()
+    else()
+        hi_there_link_option(${target} -pie)
+        set(link_base ${chosen})
     endif()
 
     hi_there_compile_options(${target}
