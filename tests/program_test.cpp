@@ -24,6 +24,7 @@
 namespace {
 
 char const* const program = HI_THERE_PROGRAM;
+char const* const injectFault = INJECT_FAULT;
 char const* const expectedOutput = "Hi\nThere\n";
 constexpr int closed = -1;
 constexpr std::size_t chunkSize = 4096;
@@ -137,16 +138,9 @@ std::vector<char*> pointers(std::vector<std::string> const& strings)
     return all;
 }
 
-std::vector<std::string> withProgramName(std::vector<std::string> const& args)
-{
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
-}
-
 // How to start the program: its descriptors 0, 1 and 2 (`closed` leaves one
-// closed), its arguments, and its whole environment (none set passes the
-// test's own on).
+// closed), its arguments, its whole environment (none set passes the test's
+// own on), and a launcher that runs it, if any.
 class Launch {
 public:
     Launch& input(int fd)
@@ -172,6 +166,13 @@ public:
     Launch& environment(std::vector<std::string> const* env)
     {
         env_ = env;
+        return *this;
+    }
+    // `launcher` is a command line that ends by running the program named
+    // after it.
+    Launch& through(std::vector<std::string> launcher)
+    {
+        launcher_ = std::move(launcher);
         return *this;
     }
 
@@ -202,12 +203,14 @@ public:
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-        std::vector<std::string> const argvStrings = withProgramName(args_);
+        std::vector<std::string> argvStrings = launcher_;
+        argvStrings.emplace_back(program);
+        argvStrings.insert(argvStrings.end(), args_.begin(), args_.end());
         std::vector<char*> argv = pointers(argvStrings);
         std::vector<char*> envp = env_ != nullptr ? pointers(*env_) : std::vector<char*>{};
 
         pid_t pid = -1;
-        int const failed = posix_spawn(&pid, program, &actions, &attributes, argv.data(),
+        int const failed = posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(),
             env_ != nullptr ? envp.data() : environ);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
@@ -220,6 +223,7 @@ private:
     int err_ = closed;
     std::vector<std::string> args_;
     std::vector<std::string> const* env_ = nullptr;
+    std::vector<std::string> launcher_;
 };
 
 int waitFor(pid_t pid)
@@ -392,6 +396,86 @@ TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramReports, testing::ValuesIn(writeFailures()),
     [](testing::TestParamInfo<WriteFailure> const& info) { return std::string(info.param.name); });
+
+// System calls made to fail by the kernel itself, through a seccomp filter:
+// failures that no file or device set up from outside can give on demand.
+struct InjectedFault {
+    char const* name;
+    std::vector<std::string> rules; // as inject_fault takes them
+    char const* out; // what reaches standard output
+    char const* err; // what reaches standard error
+    char const* status;
+};
+
+void PrintTo(InjectedFault const& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+std::string fails(char const* call, int fd, int error)
+{
+    return std::string(call) + ":" + std::to_string(fd) + "=" + std::to_string(error);
+}
+
+// A write of exactly `count` bytes on `fd` fails.
+std::string writeOf(std::size_t count, int fd, int error)
+{
+    return "write:" + std::to_string(fd) + ":" + std::to_string(count) + "="
+        + std::to_string(error);
+}
+
+std::vector<InjectedFault> injectedFaults()
+{
+    constexpr std::size_t firstLine = 3; // "Hi\n"
+    constexpr std::size_t secondLine = 6; // "There\n"
+    char const* const failed = "exited with status 1";
+    return {
+        {"EveryWriteFailsWithEio", {fails("write", 1, EIO)}, "",
+            "hi-there: write error: Input/output error\n", failed},
+        {"FirstLineFailsAndTheSecondIsNotTried", {writeOf(firstLine, 1, EIO)}, "",
+            "hi-there: write error: Input/output error\n", failed},
+        {"SecondLineFailsWithEnospcAfterTheFirstArrivedWhole", {writeOf(secondLine, 1, ENOSPC)},
+            "Hi\n", "hi-there: write error: No space left on device\n", failed},
+        {"WriteFailsWithEpipeWhileSigpipeIsNotRaised", {fails("write", 1, EPIPE)}, "",
+            "hi-there: write error: Broken pipe\n", failed},
+        {"CloseFailsWithEio", {fails("close", 1, EIO)}, expectedOutput,
+            "hi-there: write error: Input/output error\n", failed},
+        {"CloseFailsWithEdquot", {fails("close", 1, EDQUOT)}, expectedOutput,
+            "hi-there: write error: Disk quota exceeded\n", failed},
+        {"CloseFailsWithEnospc", {fails("close", 1, ENOSPC)}, expectedOutput,
+            "hi-there: write error: No space left on device\n", failed},
+        {"FailedWriteIsReportedOnceAndCloseIsNotReported",
+            {fails("write", 1, EIO), fails("close", 1, EDQUOT)}, "",
+            "hi-there: write error: Input/output error\n", failed},
+        {"DiagnosticThatCannotBeWrittenStillExitsOne",
+            {fails("write", 1, EIO), fails("write", 2, EIO)}, "", "", failed},
+        {"NoRuleLeavesTheRunUntouched", {}, expectedOutput, "", "exited with status 0"},
+    };
+}
+
+class ProgramUnderInjectedFault : public testing::TestWithParam<InjectedFault> {};
+
+// inject_fault exits with this where the kernel refuses seccomp filters.
+constexpr int seccompUnavailable = 77;
+
+TEST_P(ProgramUnderInjectedFault, ReportsExactlyWhatFailed)
+{
+    InjectedFault const& fault = GetParam();
+    std::vector<std::string> launcher{injectFault};
+    launcher.insert(launcher.end(), fault.rules.begin(), fault.rules.end());
+    launcher.emplace_back("--");
+    Fd const in = devNull();
+    Outcome const outcome = run(Launch().input(in.get()).through(launcher));
+    if (outcome.status == "exited with status " + std::to_string(seccompUnavailable)) {
+        GTEST_SKIP() << outcome.err;
+    }
+    EXPECT_EQ(fault.status, outcome.status);
+    EXPECT_TRUE(sameBytes(fault.out, outcome.out));
+    EXPECT_TRUE(sameBytes(fault.err, outcome.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramUnderInjectedFault, testing::ValuesIn(injectedFaults()),
+    [](testing::TestParamInfo<InjectedFault> const& info) { return std::string(info.param.name); });
 
 TEST(Program, IsKilledBySigpipeWhenThePipeHasNoReader)
 {
