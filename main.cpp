@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The hi-there developers
+// SPDX-License-Identifier: MIT
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

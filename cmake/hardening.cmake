@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The hi-there developers
+# SPDX-License-Identifier: MIT
+
 # Link mode, hardening and start-up flags for hi-there. Every flag is tried
 # on this toolchain first and left out, without failing, where it is not
 # accepted.

@@ -1,5 +1,9 @@
+# SPDX-FileCopyrightText: 2026 The hi-there developers
+# SPDX-License-Identifier: MIT
+
 # Packages made by `cpack` from a build: a Debian package and a tarball of
-# the installed tree.
+# the installed tree; and by `cpack --config CPackSourceConfig.cmake` (the
+# package_source target) the release tarball of the source.
 
 set(HI_THERE_MAINTAINER "hi-there developers <hi-there@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -11,11 +15,21 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines Hi and There")
 set(CPACK_PACKAGE_CONTACT "${HI_THERE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SET_DESTDIR OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-staging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-finish.cmake)
 set(CPACK_HI_THERE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-# The changelog's date, in the form Debian wants, from the release date.
+# The release date as a time stamp for the packages' files, and in the form
+# Debian's changelog wants.
+execute_process(COMMAND date --utc --date "${HI_THERE_RELEASE_DATE}" +%s
+    OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND date --utc --rfc-email --date "${HI_THERE_RELEASE_DATE}"
-    OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE)
+    OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HI_THERE_MAINTAINER}")

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The hi-there developers
+// SPDX-License-Identifier: MIT
+
 // Runs a program with chosen system calls failing, for the tests of write
 // errors that cannot be set up from outside:
 //
