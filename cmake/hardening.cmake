@@ -24,6 +24,37 @@ function(hi_there_compile_options target)
     endforeach()
 endfunction()
 
+# Adds to every target defined after it those warning options that the
+# compiler accepts. Each is tried together with those accepted before it,
+# since some need another: -Werror=format-security needs -Wformat.
+function(hi_there_warning_options)
+    set(CMAKE_REQUIRED_FLAGS "-Werror")
+    foreach(flag IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER "HI_THERE_CXX_${flag}" result)
+        check_cxx_compiler_flag("${flag}" ${result})
+        if(${result})
+            add_compile_options("${flag}")
+            string(APPEND CMAKE_REQUIRED_FLAGS " ${flag}")
+        endif()
+    endforeach()
+endfunction()
+
+# Adds to `target` the first of the given compile options that the compiler
+# accepts without a warning. One argument is one alternative; "|" joins
+# options that go together.
+function(hi_there_first_compile_option target)
+    set(CMAKE_REQUIRED_FLAGS "-Werror")
+    foreach(alternative IN LISTS ARGN)
+        string(REPLACE "|" ";" options "${alternative}")
+        string(MAKE_C_IDENTIFIER "HI_THERE_CXX_${alternative}" result)
+        check_cxx_compiler_flag("${options}" ${result})
+        if(${result})
+            target_compile_options(${target} PRIVATE ${options})
+            return()
+        endif()
+    endforeach()
+endfunction()
+
 # Adds to `target` the first of the given link options that links without
 # a warning together with the link options chosen so far (`link_base`, set
 # by the caller). One argument is one alternative; "|" joins options that
@@ -57,10 +88,37 @@ function(hi_there_static_pie_links result)
     set(${result} ${HI_THERE_STATIC_PIE_LINKS} PARENT_SCOPE)
 endfunction()
 
+# Does the compiler, at fortification `level`, turn a printf-family call in
+# C++ into its checked __*_chk form? glibc's headers do that in C++ only
+# through a GCC built-in, __builtin_va_arg_pack, which clang lacks; there
+# the call stays plain.
+function(hi_there_fortifies_printf level result)
+    set(probe "${CMAKE_BINARY_DIR}/CMakeFiles/hi-there-fortify-probe")
+    file(WRITE "${probe}/probe.cpp" "
+        #undef _FORTIFY_SOURCE
+        #define _FORTIFY_SOURCE ${level}
+        #include <cstdio>
+        int main(int argc, char** argv) { return std::fprintf(stderr, \"%s\\n\", argv[argc - 1]); }
+    ")
+    try_compile(built "${probe}/build" SOURCES "${probe}/probe.cpp"
+        COMPILE_DEFINITIONS -O2 COPY_FILE "${probe}/probe")
+    set(checked "")
+    if(built)
+        file(STRINGS "${probe}/probe" checked REGEX "__fprintf_chk")
+    endif()
+    if(checked)
+        set(${result} ON PARENT_SCOPE)
+    else()
+        set(${result} OFF PARENT_SCOPE)
+    endif()
+endfunction()
+
 # _FORTIFY_SOURCE works only with optimisation, and level 3 only with a
 # recent compiler and C library. A platform may define it already, so it
-# is redefined.
+# is redefined. Sets HI_THERE_FORTIFIED_PRINTF to whether the program's
+# printf-family call comes out fortified, for the hardening check.
 function(hi_there_fortify target)
+    set(HI_THERE_FORTIFIED_PRINTF OFF CACHE INTERNAL "")
     foreach(level IN ITEMS 3 2)
         set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
         check_cxx_source_compiles("
@@ -72,6 +130,8 @@ function(hi_there_fortify target)
         " HI_THERE_FORTIFY_${level})
         if(HI_THERE_FORTIFY_${level})
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
+            hi_there_fortifies_printf(${level} printf)
+            set(HI_THERE_FORTIFIED_PRINTF ${printf} CACHE INTERNAL "")
             return()
         endif()
     endforeach()
@@ -89,6 +149,10 @@ function(hi_there_harden target static)
     set(HI_THERE_STARTUP_LAYOUT OFF PARENT_SCOPE)
 
     hi_there_compile_options(${target} -fPIE)
+    # A static program loads no shared library, so the options that govern
+    # which ones it needs (--as-needed, --no-copy-dt-needed-entries) have
+    # nothing to act on, and it has no dynamic loader that could dlopen it
+    # (-z nodlopen): they go only into a dynamic build.
     if(static)
         set(link_base -static-pie)
         target_link_options(${target} PRIVATE ${link_base})
@@ -105,10 +169,26 @@ function(hi_there_harden target static)
     else()
         hi_there_link_option(${target} -pie)
         set(link_base ${chosen})
+        foreach(option IN ITEMS "LINKER:-z,nodlopen" "LINKER:--as-needed"
+                "LINKER:--no-copy-dt-needed-entries")
+            hi_there_link_option(${target} "${option}")
+        endforeach()
     endif()
 
+    # The OpenSSF compiler hardening guide's options for production C++ code
+    # (-O2 there is served by the build type's -O3). -fstrict-flex-arrays is
+    # tried for compilers that have it (GCC 13, clang 15 and later).
     hi_there_compile_options(${target}
-        -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+        -fstack-protector-strong -fstack-clash-protection -fcf-protection=full
+        -fstrict-flex-arrays=3 -fno-delete-null-pointer-checks -fno-strict-overflow
+        -fno-strict-aliasing)
+    # clang 14 gives zero initialisation only behind an opt-in option, which
+    # later versions dropped when they made it a plain option.
+    hi_there_first_compile_option(${target} -ftrivial-auto-var-init=zero
+        "-ftrivial-auto-var-init=zero|-enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang")
+    # Checks in the standard library's containers and strings that catch an
+    # out-of-range index.
+    target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
     # Fortified calls bypass the sanitizers' own checks of the same calls.
     if(NOT HI_THERE_SANITIZE)
         hi_there_fortify(${target})

@@ -15,7 +15,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         set(unpacked "${CPACK_TOPLEVEL_DIRECTORY}/repacked")
         file(REMOVE_RECURSE "${unpacked}")
         file(MAKE_DIRECTORY "${unpacked}")
-        execute_process(COMMAND tar -xzf "${package}" -C "${unpacked}" COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND tar -xzf "${package}" --touch -C "${unpacked}"
+            COMMAND_ERROR_IS_FATAL ANY)
         file(GLOB tops RELATIVE "${unpacked}" "${unpacked}/*")
         execute_process(
             COMMAND tar --create --file=- --directory=${unpacked} --sort=name --format=gnu

@@ -20,7 +20,8 @@ inline std::string showBytes(std::string const& bytes)
 
     std::string text = "\"";
     std::string hex;
-    for (unsigned char const byte : bytes.substr(0, shown)) {
+    for (char const raw : bytes.substr(0, shown)) {
+        auto const byte = static_cast<unsigned char>(raw);
         std::string const code = {digits[byte >> nibble], digits[byte & nibbleMask]};
         if (byte == '\n') {
             text += "\\n";
