@@ -14,13 +14,8 @@ set(CMAKE_REQUIRED_QUIET ON)
 # Adds to `target` those compile options the compiler accepts. Warnings
 # count as failures, so a flag the compiler only warns about is left out.
 function(hi_there_compile_options target)
-    set(CMAKE_REQUIRED_FLAGS "-Werror")
     foreach(flag IN LISTS ARGN)
-        string(MAKE_C_IDENTIFIER "HI_THERE_CXX_${flag}" result)
-        check_cxx_compiler_flag("${flag}" ${result})
-        if(${result})
-            target_compile_options(${target} PRIVATE "${flag}")
-        endif()
+        hi_there_first_compile_option(${target} "${flag}")
     endforeach()
 endfunction()
 
@@ -151,8 +146,9 @@ function(hi_there_harden target static)
     hi_there_compile_options(${target} -fPIE)
     # A static program loads no shared library, so the options that govern
     # which ones it needs (--as-needed, --no-copy-dt-needed-entries) have
-    # nothing to act on, and it has no dynamic loader that could dlopen it
-    # (-z nodlopen): they go only into a dynamic build.
+    # nothing to act on, and no dynamic loader could dlopen it (-z nodlopen):
+    # they go only into a dynamic build. There GNU ld accepts -z nodlopen but
+    # keeps the mark only on shared libraries, not on a program.
     if(static)
         set(link_base -static-pie)
         target_link_options(${target} PRIVATE ${link_base})
