@@ -10,7 +10,7 @@
 // without reaching the kernel; a write rule with COUNT applies only to
 // writes of exactly COUNT bytes. The rules are a seccomp filter installed on
 // this process, which the program inherits through exec. Where the kernel
-// refuses the filter this exits with `unavailable` and says why.
+// refuses the filter this exits with status 77 and says why.
 
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -23,10 +23,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
