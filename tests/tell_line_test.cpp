@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 #include "bytes.hpp"
+#include "process.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,40 +25,50 @@ namespace {
 // asserted, so that failure messages are not captured too.
 class TellLine : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        capture_ = memfd_create("captured-stdout", MFD_CLOEXEC);
-        ASSERT_NE(capture_, -1);
-    }
-
-    void TearDown() override { close(capture_); }
-
     std::string writtenAfter(std::string const& message)
     {
         (void)std::fflush(stdout);
-        int const saved = dup(STDOUT_FILENO);
-        dup2(capture_, STDOUT_FILENO);
-        tellLine(message);
-        std::string bytes = written();
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
+        std::string bytes;
+        {
+            Redirected const redirected(capture_.get());
+            tellLine(message);
+            bytes = process::contents(capture_);
+        }
         return bytes;
     }
 
 private:
-    [[nodiscard]] std::string written() const
-    {
-        struct stat info {};
-        if (fstat(capture_, &info) != 0) {
-            return "<fstat failed>";
+    // Descriptor 1 goes to `fd` for the life of this object.
+    class Redirected {
+    public:
+        explicit Redirected(int fd) : saved_(dup(STDOUT_FILENO))
+        {
+            if (saved_.get() == -1) {
+                process::fail("dup");
+            }
+            if (dup2(fd, STDOUT_FILENO) == -1) {
+                process::fail("dup2");
+            }
         }
-        std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-        auto const got = pread(capture_, bytes.data(), bytes.size(), 0);
-        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-        return bytes;
-    }
+        Redirected(Redirected const&) = delete;
+        Redirected& operator=(Redirected const&) = delete;
+        Redirected(Redirected&&) = delete;
+        Redirected& operator=(Redirected&&) = delete;
+        // Without its standard output back the test binary can report
+        // nothing, so a failure here ends it.
+        ~Redirected()
+        {
+            if (dup2(saved_.get(), STDOUT_FILENO) == -1) {
+                std::perror("tell_line_test: putting back standard output");
+                std::abort();
+            }
+        }
 
-    int capture_ = -1;
+    private:
+        process::Fd saved_;
+    };
+
+    process::Fd capture_ = process::anonymousFile();
 };
 
 struct Line {
