@@ -241,7 +241,8 @@ inline std::string statusOf(pid_t pid)
 // ignored or blocked, the program is not killed by a broken pipe. Every
 // ignored signal goes back to its default and none stays blocked, so that
 // the tests and every process they start see the defaults.
-inline void useDefaultSignals()
+// Says whether it could.
+inline bool useDefaultSignals() noexcept
 {
     for (int sig = 1; sig < NSIG; ++sig) {
         struct sigaction current {};
@@ -252,9 +253,7 @@ inline void useDefaultSignals()
     }
     sigset_t none;
     sigemptyset(&none);
-    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) {
-        fail("sigprocmask");
-    }
+    return sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
 }
 
 // The words of a command line, split at spaces.
@@ -276,14 +275,18 @@ inline std::vector<char*> pointers(std::vector<std::string> const& strings)
 
 // How to start a program: its descriptors 0, 1 and 2 (`closed` leaves one
 // closed), its arguments, its whole environment (none set passes the test's
-// own on), and programs that run it, if any. `emulator` is put in front of
-// every program started, the launchers included: a program built for
-// another machine cannot be run otherwise.
+// own on), and programs that run it, if any.
 class Launch {
 public:
-    Launch(std::string program, std::string emulator)
-        : program_(std::move(program)), emulator_(words(emulator))
+    explicit Launch(std::string program) : program_(std::move(program)) {}
+
+    // `command` (words split at spaces) goes in front of every program
+    // started, the launchers included: a program built for another machine
+    // cannot be run otherwise.
+    Launch& emulator(std::string const& command)
     {
+        emulator_ = words(command);
+        return *this;
     }
 
     Launch& input(int fd)

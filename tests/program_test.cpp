@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -33,7 +34,7 @@ char const* const expectedOutput = "Hi\nThere\n";
 // another machine.
 process::Launch launch()
 {
-    return {HI_THERE_PROGRAM, HI_THERE_EMULATOR};
+    return process::Launch(HI_THERE_PROGRAM).emulator(HI_THERE_EMULATOR);
 }
 
 TEST(Program, WritesExactlyTheTwoLinesToARegularFileAndExitsZero)
@@ -252,6 +253,7 @@ TEST(Program, ManyRunsIntoOnePipeKeepEveryLineWhole)
     Fd const in = devNull();
     Fd const err = process::anonymousFile();
     std::vector<pid_t> pids;
+    pids.reserve(runs);
     for (int i = 0; i < runs; ++i) {
         pids.push_back(launch().input(in.get()).output(writer.get()).errors(err.get()).start());
     }
@@ -263,7 +265,8 @@ TEST(Program, ManyRunsIntoOnePipeKeepEveryLineWhole)
         ++statuses[statusOf(pid)];
     }
     EXPECT_EQ((std::map<std::string, int>{{"exited with status 0", runs}}), statuses);
-    EXPECT_EQ((std::map<std::string, int>{{"Hi", runs}, {"There", runs}}), process::countLines(all));
+    EXPECT_EQ(
+        (std::map<std::string, int>{{"Hi", runs}, {"There", runs}}), process::countLines(all));
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 
@@ -278,7 +281,10 @@ TEST(Harness, AWaitThatFailsFailsTheTestInsteadOfReadingAsAStatus)
 
 int main(int argc, char** argv)
 {
-    process::useDefaultSignals();
+    if (!process::useDefaultSignals()) {
+        std::perror("program_test: unblocking signals");
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
