@@ -9,30 +9,38 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} "${CPACK_HI_THERE_RELEASE_EPOCH}")
 endif()
 
-# The release tarball holds exactly the files git tracks, as they are in the
-# work tree: a copy of those is packed instead of the tree itself, so that
-# build directories and stray files stay out. A tree that is not the top of
-# a git checkout (an unpacked tarball, even one unpacked inside some other
+# The release tarball holds exactly the files of the commit checked out, as
+# git has them: uncommitted edits stay out, so that a tarball that carries
+# this commit's version holds this commit. A tree that is not the top of a
+# git checkout (an unpacked tarball, even one unpacked inside some other
 # repository) is packed as it is, less its builds.
 if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
-    set(tracked "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/tracked-files")
+    set(committed "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/committed-files")
     execute_process(COMMAND git rev-parse --show-toplevel
         WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
         RESULT_VARIABLE status OUTPUT_VARIABLE top ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
     file(REAL_PATH "${CPACK_HI_THERE_SOURCE_DIR}" source)
     if(status EQUAL 0 AND top STREQUAL source)
-        execute_process(COMMAND git -c core.quotePath=off ls-files --cached
+        execute_process(COMMAND git rev-parse --verify --quiet HEAD^{commit}
             WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
-            OUTPUT_VARIABLE files COMMAND_ERROR_IS_FATAL ANY)
-        file(REMOVE_RECURSE "${tracked}")
-        string(REGEX REPLACE "\n$" "" files "${files}")
-        string(REPLACE "\n" ";" files "${files}")
-        foreach(file IN LISTS files)
-            get_filename_component(dir "${tracked}/${file}" DIRECTORY)
-            file(MAKE_DIRECTORY "${dir}")
-            file(COPY_FILE "${CPACK_HI_THERE_SOURCE_DIR}/${file}" "${tracked}/${file}")
-        endforeach()
-        set(CPACK_INSTALLED_DIRECTORIES "${tracked};/")
+            RESULT_VARIABLE status OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "hi-there: ${source} has no commit to make the release tarball from")
+        endif()
+        execute_process(COMMAND git status --porcelain --untracked-files=no
+            WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
+            OUTPUT_VARIABLE changed COMMAND_ERROR_IS_FATAL ANY)
+        if(changed)
+            message(WARNING "hi-there: the release tarball holds commit ${commit}; "
+                "these uncommitted changes are left out of it:\n${changed}")
+        endif()
+        file(REMOVE_RECURSE "${committed}")
+        file(MAKE_DIRECTORY "${committed}")
+        execute_process(COMMAND git archive --format=tar ${commit}
+            COMMAND tar -xf - -C "${committed}"
+            WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
+            COMMAND_ERROR_IS_FATAL ANY)
+        set(CPACK_INSTALLED_DIRECTORIES "${committed};/")
     else()
         # Ignore patterns match whole paths: only the tree's own builds go.
         string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" top "${source}")
