@@ -7,7 +7,6 @@
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
-include(CheckLinkerFlag)
 
 set(CMAKE_REQUIRED_QUIET ON)
 
@@ -51,24 +50,28 @@ function(hi_there_first_compile_option target)
 endfunction()
 
 # Adds to `target` the first of the given link options that links without
-# a warning together with the link options chosen so far (`link_base`, set
-# by the caller). One argument is one alternative; "|" joins options that
-# go together. Sets `chosen` to what was added.
+# a warning together with the link options the target has so far. One
+# argument is one alternative; "|" joins options that go together.
+# CMake's check_linker_flag() would not do: it tries each flag alone,
+# without -static-pie or -fuse-ld=lld, and lets through lld's "unknown -z
+# value" warning.
 function(hi_there_link_option target)
     set(CMAKE_REQUIRED_FLAGS "-fPIE")
+    get_target_property(base ${target} LINK_OPTIONS)
+    if(NOT base)
+        set(base "")
+    endif()
     foreach(alternative IN LISTS ARGN)
         string(REPLACE "|" ";" options "${alternative}")
-        set(CMAKE_REQUIRED_LINK_OPTIONS ${link_base} ${options})
-        string(MAKE_C_IDENTIFIER "HI_THERE_LD_${link_base}_${alternative}" result)
+        set(CMAKE_REQUIRED_LINK_OPTIONS ${base} ${options})
+        string(MAKE_C_IDENTIFIER "HI_THERE_LD_${base}_${alternative}" result)
         check_cxx_source_compiles("int main() { return 0; }" ${result}
             FAIL_REGEX "[Ww]arning" "[Uu]nknown" "[Uu]nrecogni[sz]ed")
         if(${result})
             target_link_options(${target} PRIVATE ${options})
-            set(chosen "${options}" PARENT_SCOPE)
             return()
         endif()
     endforeach()
-    set(chosen "" PARENT_SCOPE)
 endfunction()
 
 # Can a program that uses the standard streams be linked statically and
@@ -143,30 +146,28 @@ function(hi_there_harden target static)
     set(HI_THERE_LINKED_STATIC ${static} PARENT_SCOPE)
     set(HI_THERE_STARTUP_LAYOUT OFF PARENT_SCOPE)
 
+    # CMake's own POSITION_INDEPENDENT_CODE would add -pie, and g++ given
+    # -pie after -static-pie makes a dynamic program.
     hi_there_compile_options(${target} -fPIE)
     # A static program loads no shared library, so the options that govern
-    # which ones it needs (--as-needed, --no-copy-dt-needed-entries) have
-    # nothing to act on, and no dynamic loader could dlopen it (-z nodlopen):
-    # they go only into a dynamic build. There GNU ld accepts -z nodlopen but
-    # keeps the mark only on shared libraries, not on a program.
+    # which ones it needs (--as-needed, --no-copy-dt-needed-entries) go only
+    # into a dynamic build. -z nodlopen goes into neither: GNU ld marks only
+    # shared libraries with it, never a program.
     if(static)
-        set(link_base -static-pie)
-        target_link_options(${target} PRIVATE ${link_base})
+        target_link_options(${target} PRIVATE -static-pie)
         # A static program carries all of its start-up code: lld, given the
         # list of functions that run at start-up, lays them out side by
         # side, so that a run touches fewer of the program's pages. Without
         # lld the linker's own layout stays.
         hi_there_link_option(${target}
             "-fuse-ld=lld|LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/cmake/startup-functions.txt|LINKER:--no-warn-symbol-ordering")
-        if(chosen)
-            list(APPEND link_base -fuse-ld=lld)
+        get_target_property(options ${target} LINK_OPTIONS)
+        if("-fuse-ld=lld" IN_LIST options)
             set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)
         endif()
     else()
         hi_there_link_option(${target} -pie)
-        set(link_base ${chosen})
-        foreach(option IN ITEMS "LINKER:-z,nodlopen" "LINKER:--as-needed"
-                "LINKER:--no-copy-dt-needed-entries")
+        foreach(option IN ITEMS "LINKER:--as-needed" "LINKER:--no-copy-dt-needed-entries")
             hi_there_link_option(${target} "${option}")
         endforeach()
     endif()
