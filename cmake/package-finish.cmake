@@ -1,14 +1,18 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 
-# Run by CPack once it has made the packages, to take out of them what
-# depends on the machine and the builder rather than on the commit:
+# These run inside cpack, whose own policy settings are old.
+cmake_policy(VERSION 3.25)
+
+# Run by CPack once it has made the packages:
 # - CPack lists a tarball's files in the order the file system hands them
 #   out, which differs between file systems, so each tarball is packed again
 #   in name order, with owner, modes and time stamps fixed;
-# - CPack gives a Debian package's members the modes that the builder's
-#   umask gave its own files, so they are set to 0644 in the package. Perl is
-#   there wherever Debian packages are built: dpkg-shlibdeps needs it.
+# - CPack has no Built-Using field for a .deb, so the .deb is made again by
+#   dpkg-deb from what CPack put in it, with the field added from the list
+#   of libraries linked into the program. dpkg-deb also gives the ar members
+#   fixed modes and clamps every time stamp to SOURCE_DATE_EPOCH, which
+#   CPack does not.
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(package MATCHES "\\.tar\\.gz$")
@@ -27,19 +31,23 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             COMMAND_ERROR_IS_FATAL ANY)
         file(REMOVE_RECURSE "${unpacked}")
     elseif(package MATCHES "\\.deb$")
-        # An ar member's header is 60 bytes, its mode 8 of them at offset 40
-        # and its size 10 at offset 48; its data is padded to an even length.
-        execute_process(COMMAND perl -e [[
-            open(my $f, '+<:raw', $ARGV[0]) or die "$ARGV[0]: $!\n";
-            my ($magic, $header);
-            read($f, $magic, 8) == 8 && $magic eq "!<arch>\n" or die "$ARGV[0]: not an ar archive\n";
-            while (read($f, $header, 60) == 60) {
-                my $size = substr($header, 48, 10) + 0;
-                seek($f, -20, 1);
-                print $f sprintf('%-8s', '100644');
-                seek($f, 12 + $size + $size % 2, 1);
-            }
-            close($f) or die "$ARGV[0]: $!\n";
-        ]] "${package}" COMMAND_ERROR_IS_FATAL ANY)
+        include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
+        hi_there_read_embedded("${CPACK_HI_THERE_BINARY_DIR}/embedded-libraries.txt")
+        hi_there_built_using(built_using)
+        set(tree "${CPACK_TOPLEVEL_DIRECTORY}/rebuilt")
+        file(REMOVE_RECURSE "${tree}")
+        execute_process(COMMAND dpkg-deb --raw-extract "${package}" "${tree}"
+            COMMAND_ERROR_IS_FATAL ANY)
+        if(built_using)
+            # Description comes last: its text runs on over several lines.
+            file(READ "${tree}/DEBIAN/control" control)
+            string(REPLACE "\nDescription: " "\nBuilt-Using: ${built_using}\nDescription: "
+                control "${control}")
+            file(WRITE "${tree}/DEBIAN/control" "${control}")
+        endif()
+        # One compressor thread: xz splits its output by thread.
+        execute_process(COMMAND dpkg-deb --root-owner-group --threads-max=1 --build "${tree}" "${package}"
+            OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+        file(REMOVE_RECURSE "${tree}")
     endif()
 endforeach()

@@ -1,6 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 
+# These run inside cpack, whose own policy settings are old.
+cmake_policy(VERSION 3.25)
+
 # Run by CPack on its staging tree, before it packs it, so that what Debian
 # expects of a package is there without being part of `cmake --install`,
 # and so that every package is the same whoever builds it, wherever and
@@ -18,13 +21,45 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         execute_process(COMMAND gzip -9 --no-name --force "${page}" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
 
+    # What the program carries, and under what licences, from the one list
+    # of the libraries linked into it. A .deb points to the texts that
+    # Debian keeps in /usr/share/common-licenses; a tarball, which may go
+    # to any Linux system, carries them.
+    include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
+    hi_there_read_embedded("${CPACK_HI_THERE_BINARY_DIR}/embedded-libraries.txt")
+    if(CPACK_HI_THERE_LINKED_STATIC AND embedded_state STREQUAL "none")
+        message(FATAL_ERROR "hi-there: the program is static, but the list of its libraries says it embeds none")
+    elseif(NOT CPACK_HI_THERE_LINKED_STATIC AND NOT embedded_state STREQUAL "none")
+        message(FATAL_ERROR "hi-there: the program is dynamic, but the list of its libraries names some")
+    endif()
+    if(CPACK_GENERATOR STREQUAL "DEB")
+        set(texts common)
+    else()
+        set(texts LICENSES)
+    endif()
     file(MAKE_DIRECTORY "${doc}")
-    file(COPY_FILE "${CPACK_HI_THERE_SOURCE_DIR}/packaging/copyright" "${doc}/copyright")
+    hi_there_copyright("${CPACK_HI_THERE_SOURCE_DIR}/packaging/copyright" "${doc}/copyright" "${texts}")
+    if(NOT embedded_state STREQUAL "none")
+        hi_there_notice("${doc}/NOTICE" "${texts}")
+        if(NOT texts STREQUAL "common")
+            file(MAKE_DIRECTORY "${doc}/${texts}")
+            file(COPY_FILE "${CPACK_HI_THERE_SOURCE_DIR}/LICENSES/MIT.txt" "${doc}/${texts}/MIT.txt")
+            hi_there_write_licence_texts("${doc}/${texts}")
+        endif()
+    endif()
+    hi_there_sbom("${doc}/hi-there.spdx.json" "${prefix}/bin/hi-there"
+        "${CPACK_HI_THERE_BINARY_DIR}/build-tools.txt")
+
     if(CPACK_GENERATOR STREQUAL "DEB")
         configure_file("${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in"
             "${doc}/changelog.Debian" @ONLY)
         execute_process(COMMAND gzip -9 --no-name --force "${doc}/changelog.Debian"
             COMMAND_ERROR_IS_FATAL ANY)
+        if(CPACK_HI_THERE_LINKED_STATIC)
+            file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
+            file(COPY_FILE "${CPACK_HI_THERE_SOURCE_DIR}/packaging/lintian-overrides"
+                "${prefix}/share/lintian/overrides/${CPACK_PACKAGE_NAME}")
+        endif()
     endif()
 endif()
 

@@ -14,6 +14,20 @@ set(CPACK_PACKAGE_VENDOR "hi-there developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines Hi and There")
 set(CPACK_PACKAGE_CONTACT "${HI_THERE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
+# Package names say which machine they are for: the processor for the
+# tarball, as uname -m calls it, and Debian's name for the .deb.
+set(CPACK_SYSTEM_NAME "linux-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_HI_THERE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
+# The machine the build ran on, whose packages built it.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_HI_THERE_BUILD_ARCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
+set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-staging.cmake)
@@ -36,7 +50,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HI_THERE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A static program needs no shared library, so only a dynamic one is asked.
+if(HI_THERE_LINKED_STATIC)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION "hi-there writes two lines to standard output, Hi and then There,
 each handed to the system as soon as it is complete, and exits with status 0,

@@ -1,0 +1,97 @@
+# SPDX-FileCopyrightText: 2026 The hi-there developers
+# SPDX-License-Identifier: MIT
+
+# What the program carries besides its own code, and what built it, for the
+# packages' notice, copyright file, Built-Using field and SBOM.
+#
+# A static program carries code of the C library and of GCC's runtime. Which
+# files the linker took is read off its map after every link, and which
+# Debian packages they came from off dpkg (cmake/embedded-libraries.cmake),
+# into one list, build/embedded-libraries.txt, that every package file is
+# written from. A dynamic program carries none of it: its list says so.
+
+# The Debian package that holds `path`, and that package's version, as
+# "PACKAGE VERSION" in `result`; empty where dpkg cannot tell.
+function(hi_there_debian_package path result)
+    set(${result} "" PARENT_SCOPE)
+    if(NOT HI_THERE_DPKG_QUERY OR NOT EXISTS "${path}")
+        return()
+    endif()
+    file(REAL_PATH "${path}" real)
+    # On a merged /usr, dpkg may know a file by its /lib or its /usr/lib name.
+    string(REGEX REPLACE "^/usr/" "/" short "${real}")
+    foreach(candidate IN ITEMS "${real}" "${short}")
+        execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --search "${candidate}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_QUIET)
+        if(status EQUAL 0 AND found MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
+            set(package "${CMAKE_MATCH_1}")
+            execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --show "--showformat=\${Version}"
+                "${package}" OUTPUT_VARIABLE version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(REGEX REPLACE ":.*" "" name "${package}")
+            set(${result} "${name} ${version}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+find_program(HI_THERE_DPKG_QUERY dpkg-query)
+mark_as_advanced(HI_THERE_DPKG_QUERY)
+
+# The tools whose versions decide the program's bytes, one "ROLE|TOOL|VERSION|
+# PACKAGE VERSION" line each, for the SBOM. The linker is lld where the
+# build chose it, else the compiler's own.
+if(HI_THERE_STARTUP_LAYOUT)
+    find_program(HI_THERE_LINKER NAMES ld.lld)
+else()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-prog-name=ld
+        OUTPUT_VARIABLE linker OUTPUT_STRIP_TRAILING_WHITESPACE)
+    find_program(HI_THERE_LINKER NAMES "${linker}" ld)
+endif()
+mark_as_advanced(HI_THERE_LINKER)
+set(probe "${PROJECT_BINARY_DIR}/CMakeFiles/hi-there-headers-probe.cpp")
+file(WRITE "${probe}" "#include <features.h>\n")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -M -x c++ "${probe}"
+    OUTPUT_VARIABLE dependencies ERROR_QUIET)
+string(REGEX MATCH "[^ \\\n]*/features\\.h" c_headers "${dependencies}")
+set(tools "")
+foreach(tool IN ITEMS
+        "compiler|${CMAKE_CXX_COMPILER}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}"
+        "linker|${HI_THERE_LINKER}|"
+        "C library headers|${c_headers}|"
+        "build system|${CMAKE_COMMAND}|CMake ${CMAKE_VERSION}")
+    string(REPLACE "|" ";" fields "${tool}")
+    list(GET fields 1 path)
+    hi_there_debian_package("${path}" package)
+    string(APPEND tools "${tool}|${package}\n")
+endforeach()
+file(WRITE "${PROJECT_BINARY_DIR}/build-tools.txt" "${tools}")
+
+if(HI_THERE_LINKED_STATIC)
+    # Where dpkg cannot say where the C library comes from, it cannot say it
+    # of the rest either: the packages then name none of them.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.a
+        OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    hi_there_debian_package("${libc}" libc_package)
+    if(libc_package)
+        set(HI_THERE_EMBEDDED_ORIGIN dpkg)
+    else()
+        set(HI_THERE_EMBEDDED_ORIGIN unknown)
+        message(STATUS "hi-there: dpkg cannot tell which Debian packages the static C and C++ "
+            "libraries come from; the packages will not name them")
+    endif()
+    set(map "${PROJECT_BINARY_DIR}/hi-there.map")
+    target_link_options(hi-there PRIVATE "LINKER:-Map=${map}")
+else()
+    set(HI_THERE_EMBEDDED_ORIGIN none)
+    set(map "")
+endif()
+
+set(embedded "${PROJECT_BINARY_DIR}/embedded-libraries.txt")
+add_custom_command(OUTPUT "${embedded}"
+    COMMAND ${CMAKE_COMMAND} -D "ORIGIN=${HI_THERE_EMBEDDED_ORIGIN}" -D "MAP=${map}"
+        -D "OUTPUT=${embedded}" -D "DPKG_QUERY=${HI_THERE_DPKG_QUERY}"
+        -P "${CMAKE_CURRENT_LIST_DIR}/embedded-libraries.cmake"
+    DEPENDS hi-there "${CMAKE_CURRENT_LIST_DIR}/embedded-libraries.cmake"
+    COMMENT "Listing the libraries linked into hi-there"
+    VERBATIM)
+add_custom_target(embedded-libraries ALL DEPENDS "${embedded}")

@@ -1,0 +1,450 @@
+# SPDX-FileCopyrightText: 2026 The hi-there developers
+# SPDX-License-Identifier: MIT
+
+# These run inside cpack, whose own policy settings are old.
+cmake_policy(VERSION 3.25)
+
+# What the packages say about the code in the program, all written from the
+# one list of libraries linked into it (build/embedded-libraries.txt): the
+# notice, the copyright file, the licence texts, the SBOM and the Built-Using
+# field. Included by the CPack scripts.
+
+# What each kind of embedded code is, and its licence: SPDX, Debian's
+# copyright-format name, and the texts it needs.
+set(glibc_TITLE "GNU C Library")
+set(glibc_PROJECT "https://www.gnu.org/software/libc/")
+set(glibc_SPDX "LGPL-2.1-or-later")
+set(glibc_DEP5 "LGPL-2.1+")
+set(glibc_TEXTS LGPL-2.1-or-later)
+set(gcc_TITLE "GCC runtime libraries")
+set(gcc_PROJECT "https://gcc.gnu.org/")
+set(gcc_SPDX "GPL-3.0-or-later WITH GCC-exception-3.1")
+set(gcc_DEP5 "GPL-3+ with GCC-exception-3.1 exception")
+set(gcc_TEXTS GPL-3.0-or-later GCC-exception-3.1)
+# Where the build machine keeps each text, as Debian ships it.
+set(LGPL-2.1-or-later_FILE /usr/share/common-licenses/LGPL-2.1)
+set(GPL-3.0-or-later_FILE /usr/share/common-licenses/GPL-3)
+
+# Reads the list into:
+#   embedded_state   "listed", or what the list says instead: "none" for a
+#                    dynamic build, "unknown" where dpkg could not tell
+#   embedded_kinds   glibc and/or gcc, those that have files in the list
+#   <kind>_FILES, <kind>_PACKAGES, <kind>_UPSTREAM
+#   embedded_sources "NAME VERSION" of every Debian source package the code
+#                    came from, sorted: the Built-Using entries
+#   <source name>_KIND, <source name>_SUPPLIES
+function(hi_there_read_embedded list)
+    if(NOT EXISTS "${list}")
+        message(FATAL_ERROR "hi-there: ${list} is missing; build the project before packaging it")
+    endif()
+    file(STRINGS "${list}" lines)
+    set(state listed)
+    set(kinds "")
+    set(sources "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^# (none|unknown): ")
+            set(state "${CMAKE_MATCH_1}")
+            continue()
+        elseif(line MATCHES "^#")
+            continue()
+        endif()
+        string(REPLACE "\t" ";" fields "${line}")
+        list(LENGTH fields count)
+        if(NOT count EQUAL 7)
+            message(FATAL_ERROR "hi-there: ${list}: not a line of the list: ${line}")
+        endif()
+        list(GET fields 0 component)
+        list(GET fields 1 file)
+        list(GET fields 2 package)
+        list(GET fields 3 source)
+        list(GET fields 4 version)
+        list(GET fields 5 upstream)
+        list(GET fields 6 built_from)
+        if(component STREQUAL "glibc")
+            set(kind glibc)
+        elseif(component MATCHES "^lib(stdc\\+\\+|gcc)$")
+            set(kind gcc)
+        else()
+            message(FATAL_ERROR "hi-there: ${file} (${package}) is linked into hi-there, "
+                "and the packaging does not know under what licence")
+        endif()
+        list(APPEND kinds ${kind})
+        get_filename_component(name "${file}" NAME)
+        list(APPEND ${kind}_FILES "${name} (${package})")
+        list(APPEND ${kind}_PACKAGES "${package}")
+        set(${kind}_UPSTREAM "${upstream}")
+        list(APPEND sources "${source} ${version}")
+        set(${source}_KIND ${kind})
+        list(APPEND ${source}_SUPPLIES "${name}")
+        if(NOT built_from STREQUAL "-")
+            list(APPEND sources "${built_from}")
+            string(REGEX REPLACE " .*" "" origin "${built_from}")
+            set(${origin}_KIND ${kind})
+            list(APPEND ${origin}_SUPPLIES "${name}")
+        endif()
+    endforeach()
+    if(state STREQUAL "listed" AND NOT sources)
+        message(FATAL_ERROR "hi-there: ${list} lists no library and does not say why")
+    elseif(state STREQUAL "unknown")
+        # A static program all the same: what it holds is known, not whence.
+        set(kinds glibc gcc)
+    endif()
+    list(REMOVE_DUPLICATES kinds)
+    list(SORT kinds)
+    list(REMOVE_DUPLICATES sources)
+    list(SORT sources)
+    set(embedded_state "${state}" PARENT_SCOPE)
+    set(embedded_kinds "${kinds}" PARENT_SCOPE)
+    set(embedded_sources "${sources}" PARENT_SCOPE)
+    foreach(kind IN LISTS kinds)
+        list(REMOVE_DUPLICATES ${kind}_FILES)
+        list(REMOVE_DUPLICATES ${kind}_PACKAGES)
+        foreach(suffix IN ITEMS FILES PACKAGES UPSTREAM)
+            set(${kind}_${suffix} "${${kind}_${suffix}}" PARENT_SCOPE)
+        endforeach()
+    endforeach()
+    foreach(entry IN LISTS sources)
+        string(REGEX REPLACE " .*" "" name "${entry}")
+        list(REMOVE_DUPLICATES ${name}_SUPPLIES)
+        set(${name}_KIND "${${name}_KIND}" PARENT_SCOPE)
+        set(${name}_SUPPLIES "${${name}_SUPPLIES}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+# "glibc (= 2.36-9), gcc-12 (= 12.2.0-14)" from the sources read above.
+function(hi_there_built_using result)
+    set(entries "")
+    foreach(entry IN LISTS embedded_sources)
+        string(REPLACE " " " (= " entry "${entry}")
+        list(APPEND entries "${entry})")
+    endforeach()
+    list(JOIN entries ", " joined)
+    set(${result} "${joined}" PARENT_SCOPE)
+endfunction()
+
+# The GCC Runtime Library Exception as the GCC packages' copyright file on
+# this machine has it.
+function(hi_there_gcc_exception result)
+    set(copyrights "")
+    foreach(package IN LISTS gcc_PACKAGES)
+        list(APPEND copyrights "/usr/share/doc/${package}/copyright")
+    endforeach()
+    if(NOT copyrights)
+        file(GLOB copyrights /usr/share/doc/gcc-*-base/copyright)
+    endif()
+    foreach(copyright IN LISTS copyrights)
+        if(EXISTS "${copyright}")
+            file(READ "${copyright}" text)
+            string(FIND "${text}" "GCC RUNTIME LIBRARY EXCEPTION" start)
+            string(FIND "${text}" "requirements of the license of GCC." end)
+            if(start GREATER -1 AND end GREATER start)
+                math(EXPR length "${end} - ${start} + 35")
+                string(SUBSTRING "${text}" ${start} ${length} exception)
+                set(${result} "${exception}\n" PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "hi-there: no GCC copyright file on this machine (${copyrights}) holds "
+        "the GCC Runtime Library Exception; it must ship with the program")
+endfunction()
+
+# Writes the licence texts that the embedded code needs into `dir`, one file
+# per SPDX name, from the build machine.
+function(hi_there_write_licence_texts dir)
+    foreach(kind IN LISTS embedded_kinds)
+        foreach(text IN LISTS ${kind}_TEXTS)
+            if(text STREQUAL "GCC-exception-3.1")
+                hi_there_gcc_exception(exception)
+                file(WRITE "${dir}/${text}.txt" "${exception}")
+            elseif(EXISTS "${${text}_FILE}")
+                file(COPY_FILE "${${text}_FILE}" "${dir}/${text}.txt")
+            else()
+                message(FATAL_ERROR "hi-there: ${${text}_FILE} is missing; the ${text} text "
+                    "must ship with the program")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# Where a reader of the package finds the texts of `kind`'s licence:
+# `common` for Debian's /usr/share/common-licenses and the copyright file,
+# else the directory, relative to the doc directory, that holds them.
+function(hi_there_texts_of kind texts result)
+    if(texts STREQUAL "common" AND kind STREQUAL "glibc")
+        set(where "/usr/share/common-licenses/LGPL-2.1")
+    elseif(texts STREQUAL "common")
+        set(where "/usr/share/common-licenses/GPL-3, and the Exception in copyright")
+    else()
+        set(where "")
+        foreach(text IN LISTS ${kind}_TEXTS)
+            list(APPEND where "${texts}/${text}.txt")
+        endforeach()
+        list(JOIN where ", " where)
+    endif()
+    set(${result} "${where}" PARENT_SCOPE)
+endfunction()
+
+# The notice: what the program contains, under what licences, where their
+# source is and how to rebuild hi-there against a changed library.
+function(hi_there_notice file texts)
+    set(n "hi-there ${CPACK_PACKAGE_VERSION} for ${CPACK_HI_THERE_PROCESSOR} Linux\n\n")
+    if(embedded_state STREQUAL "none")
+        message(FATAL_ERROR "hi-there: a dynamic build embeds no library and has no notice")
+    endif()
+    string(APPEND n "hi-there is linked statically. Besides its own code, under the MIT licence,\n")
+    string(APPEND n "the program contains code of the GNU C Library and of GCC's runtime\n")
+    string(APPEND n "libraries, under their own licences, as found on the machine that built it:\n")
+    if(embedded_state STREQUAL "unknown")
+        string(APPEND n "\nThis build could not tell which packages these came from, or their\n")
+        string(APPEND n "versions.\n")
+    endif()
+    foreach(kind IN LISTS embedded_kinds)
+        string(STRIP "${${kind}_TITLE} ${${kind}_UPSTREAM}" title)
+        string(APPEND n "\n* ${title}, ${${kind}_PROJECT}\n")
+        list(JOIN ${kind}_FILES ", " files)
+        if(files)
+            string(APPEND n "  Linked from: ${files}\n")
+        endif()
+        set(from "")
+        foreach(entry IN LISTS embedded_sources)
+            string(REGEX REPLACE " .*" "" name "${entry}")
+            if(${name}_KIND STREQUAL kind)
+                list(APPEND from "${entry}")
+            endif()
+        endforeach()
+        list(JOIN from ", " from)
+        if(from)
+            string(APPEND n "  Debian source packages: ${from}\n")
+        endif()
+        string(APPEND n "  Licence: ${${kind}_SPDX}\n")
+        hi_there_texts_of(${kind} "${texts}" where)
+        string(APPEND n "  Licence texts: ${where}\n")
+    endforeach()
+    string(APPEND n "
+Source: Debian keeps the source of every version it has shipped. For a
+Debian source package NAME at version VERSION above, `apt-get source
+NAME=VERSION` fetches it while the release carries it, and
+https://snapshot.debian.org/package/NAME/VERSION/ has it for good.
+
+Rebuilding against a changed library: the GNU C Library's licence lets you
+change the library and relink hi-there with your changed version. The
+release tarball, hi-there-${CPACK_PACKAGE_VERSION}.tar.gz, holds hi-there's complete source.
+Install the changed static libraries where the compiler finds them (or
+name their directory with -DCMAKE_EXE_LINKER_FLAGS=-L...), then run, in the
+unpacked tarball:
+
+    cmake -S . -B build && cmake --build build
+
+build/hi-there is then linked with your libraries. Configuring with
+-DHI_THERE_STATIC=OFF instead builds a program that uses the system's
+shared libraries when it runs.
+")
+    file(WRITE "${file}" "${n}")
+endfunction()
+
+# Debian's machine-readable copyright file for everything the package
+# holds: hi-there's own files, and the code embedded in the program.
+# `texts` is `common` (Debian's /usr/share/common-licenses) or the
+# directory, relative to the copyright file, that holds the texts.
+function(hi_there_copyright source file texts)
+    file(READ "${source}" c)
+    if(NOT embedded_state STREQUAL "none")
+        set(licences "MIT")
+        foreach(kind IN LISTS embedded_kinds)
+            list(APPEND licences "${${kind}_DEP5}")
+        endforeach()
+        list(JOIN licences " and " licences)
+        string(REGEX REPLACE "^/" "" prefix "${CPACK_PACKAGING_INSTALL_PREFIX}/")
+        string(APPEND c "
+Files: ${prefix}bin/hi-there
+Copyright: 2026 The hi-there developers
+ Free Software Foundation, Inc. and the other authors of the GNU C Library
+ Free Software Foundation, Inc. and the other authors of GCC
+License: ${licences}
+Comment: The program is linked statically: it holds code of the GNU C
+ Library and of GCC's runtime libraries. NOTICE, beside this file, names
+ their versions and Debian source packages, where their source is, and how
+ to rebuild hi-there against changed libraries.
+")
+        foreach(kind IN LISTS embedded_kinds)
+            string(APPEND c "\nLicense: ${${kind}_DEP5}\n")
+            if(kind STREQUAL "glibc")
+                string(APPEND c " The GNU C Library is free software; you can redistribute it and/or
+ modify it under the terms of the GNU Lesser General Public License as
+ published by the Free Software Foundation; either version 2.1 of the
+ License, or (at your option) any later version.
+ .
+ The GNU C Library is distributed in the hope that it will be useful, but
+ WITHOUT ANY WARRANTY; without even the implied warranty of
+ MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU Lesser
+ General Public License for more details.
+ .
+")
+                if(texts STREQUAL "common")
+                    string(APPEND c " On Debian systems, the complete text of the GNU Lesser General Public
+ License version 2.1 can be found in `/usr/share/common-licenses/LGPL-2.1'.\n")
+                else()
+                    string(APPEND c " The complete text of the GNU Lesser General Public License version 2.1
+ is in ${texts}/LGPL-2.1-or-later.txt.\n")
+                endif()
+            else()
+                string(APPEND c " GCC's runtime libraries are free software; you can redistribute them
+ and/or modify them under the terms of the GNU General Public License as
+ published by the Free Software Foundation; either version 3, or (at your
+ option) any later version, with the GCC Runtime Library Exception,
+ version 3.1, which follows.
+ .
+")
+                if(texts STREQUAL "common")
+                    string(APPEND c " On Debian systems, the complete text of the GNU General Public License
+ version 3 can be found in `/usr/share/common-licenses/GPL-3'.\n")
+                else()
+                    string(APPEND c " The complete text of the GNU General Public License version 3 is in
+ ${texts}/GPL-3.0-or-later.txt, and the Exception in
+ ${texts}/GCC-exception-3.1.txt.\n")
+                endif()
+                hi_there_gcc_exception(exception)
+                # A copyright file's continuation lines start with a space;
+                # an empty one is a lone dot.
+                string(REGEX REPLACE "\n+$" "" exception "${exception}")
+                string(REGEX REPLACE "\n\n+" "\n.\n" exception "${exception}")
+                string(REPLACE "\n" "\n " exception "${exception}")
+                string(APPEND c " .\n ${exception}\n")
+            endif()
+        endforeach()
+    endif()
+    file(WRITE "${file}" "${c}")
+endfunction()
+
+# A JSON string, quotes included.
+function(hi_there_json result text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    string(REPLACE "\n" "\\n" text "${text}")
+    set(${result} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# An SPDX identifier's tail: letters, digits, dots and dashes.
+function(hi_there_spdx_id result text)
+    string(REGEX REPLACE "[^A-Za-z0-9.-]" "-" text "${text}")
+    set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+# One package of the SBOM, as a JSON object. `fields` are further
+# "key": value members, already JSON.
+function(hi_there_spdx_package result id name version licence purl comment)
+    foreach(var IN ITEMS name version licence purl comment)
+        hi_there_json(${var} "${${var}}")
+    endforeach()
+    set(p "    {\n      \"SPDXID\": \"${id}\",\n      \"name\": ${name},\n")
+    string(APPEND p "      \"versionInfo\": ${version},\n")
+    string(APPEND p "      \"downloadLocation\": \"NOASSERTION\",\n      \"filesAnalyzed\": false,\n")
+    string(APPEND p "      \"licenseDeclared\": ${licence},\n")
+    foreach(field IN LISTS ARGN)
+        string(APPEND p "      ${field},\n")
+    endforeach()
+    string(APPEND p "      \"comment\": ${comment},\n")
+    string(APPEND p "      \"externalRefs\": [\n        {\n          \"referenceCategory\": \"PACKAGE-MANAGER\",\n")
+    string(APPEND p "          \"referenceType\": \"purl\",\n          \"referenceLocator\": ${purl}\n        }\n      ]\n    }")
+    set(${result} "${p}" PARENT_SCOPE)
+endfunction()
+
+# A purl's version: "+" stands for a space in a query, so it is escaped.
+function(hi_there_purl_version result version)
+    string(REPLACE "+" "%2B" version "${version}")
+    string(REPLACE ":" "%3A" version "${version}")
+    set(${result} "${version}" PARENT_SCOPE)
+endfunction()
+
+# The SPDX 2.3 SBOM of the program `binary` as shipped: hi-there, each
+# Debian source package whose code is linked into it, and the tools that
+# built it (build/build-tools.txt).
+function(hi_there_sbom file binary tools)
+    file(SHA256 "${binary}" sha256)
+    set(version "${CPACK_PACKAGE_VERSION}")
+    set(name "hi-there-${version}-${CPACK_SYSTEM_NAME}")
+    string(TIMESTAMP created "%Y-%m-%dT%H:%M:%SZ" UTC)
+    set(packages "")
+    set(relations "")
+    set(main "SPDXRef-Package-hi-there")
+    hi_there_spdx_package(package "${main}" hi-there "${version}" MIT "pkg:generic/hi-there@${version}"
+        "The program hi-there, for ${CPACK_HI_THERE_PROCESSOR} Linux, as shipped (stripped)"
+        "\"licenseConcluded\": \"NOASSERTION\""
+        "\"copyrightText\": \"2026 The hi-there developers\""
+        "\"primaryPackagePurpose\": \"APPLICATION\""
+        "\"checksums\": [\n        {\n          \"algorithm\": \"SHA256\",\n          \"checksumValue\": \"${sha256}\"\n        }\n      ]")
+    list(APPEND packages "${package}")
+    list(APPEND relations "SPDXRef-DOCUMENT DESCRIBES ${main}")
+    foreach(entry IN LISTS embedded_sources)
+        string(REGEX REPLACE " .*" "" source "${entry}")
+        string(REGEX REPLACE "^[^ ]* " "" source_version "${entry}")
+        set(kind "${${source}_KIND}")
+        hi_there_spdx_id(id "SPDXRef-Package-deb-source-${source}-${source_version}")
+        hi_there_purl_version(purl_version "${source_version}")
+        list(JOIN ${source}_SUPPLIES ", " supplies)
+        hi_there_spdx_package(package "${id}" "${source}" "${source_version}" "${${kind}_SPDX}"
+            "pkg:deb/debian/${source}@${purl_version}?arch=source"
+            "Debian source package of the ${${kind}_TITLE} code linked into hi-there from ${supplies}"
+            "\"supplier\": \"Organization: Debian\""
+            "\"licenseConcluded\": \"NOASSERTION\""
+            "\"copyrightText\": \"NOASSERTION\""
+            "\"primaryPackagePurpose\": \"LIBRARY\"")
+        list(APPEND packages "${package}")
+        list(APPEND relations "${main} STATIC_LINK ${id}")
+    endforeach()
+    file(STRINGS "${tools}" lines)
+    foreach(line IN LISTS lines)
+        string(REPLACE "|" ";" fields "${line}")
+        list(GET fields 0 role)
+        list(GET fields 2 tool)
+        list(GET fields 3 package)
+        if(package)
+            string(REPLACE " " ";" package "${package}")
+            list(GET package 0 tool_name)
+            list(GET package 1 tool_version)
+            hi_there_purl_version(purl_version "${tool_version}")
+            set(purl "pkg:deb/debian/${tool_name}@${purl_version}?arch=${CPACK_HI_THERE_BUILD_ARCH}")
+        elseif(tool)
+            string(REGEX REPLACE " [^ ]*$" "" tool_name "${tool}")
+            string(REGEX REPLACE "^.* " "" tool_version "${tool}")
+            set(purl "pkg:generic/${tool_name}@${tool_version}")
+        else()
+            continue()
+        endif()
+        hi_there_spdx_id(id "SPDXRef-Package-build-tool-${tool_name}")
+        hi_there_spdx_package(package "${id}" "${tool_name}" "${tool_version}" NOASSERTION "${purl}"
+            "The ${role} that built hi-there"
+            "\"licenseConcluded\": \"NOASSERTION\""
+            "\"copyrightText\": \"NOASSERTION\""
+            "\"primaryPackagePurpose\": \"APPLICATION\"")
+        list(APPEND packages "${package}")
+        list(APPEND relations "${id} BUILD_TOOL_OF ${main}")
+    endforeach()
+
+    set(j "{\n  \"spdxVersion\": \"SPDX-2.3\",\n  \"dataLicense\": \"CC0-1.0\",\n")
+    string(APPEND j "  \"SPDXID\": \"SPDXRef-DOCUMENT\",\n  \"name\": \"${name}\",\n")
+    string(APPEND j "  \"documentNamespace\": \"https://hi-there.example.org/spdx/${name}-${sha256}\",\n")
+    string(APPEND j "  \"creationInfo\": {\n    \"created\": \"${created}\",\n")
+    string(APPEND j "    \"creators\": [\n      \"Tool: hi-there-package-docs-${version}\",\n")
+    string(APPEND j "      \"Organization: hi-there developers\"\n    ]\n  },\n")
+    string(APPEND j "  \"documentDescribes\": [\n    \"${main}\"\n  ],\n")
+    list(JOIN packages ",\n" packages)
+    string(APPEND j "  \"packages\": [\n${packages}\n  ],\n  \"relationships\": [\n")
+    set(rows "")
+    foreach(relation IN LISTS relations)
+        string(REPLACE " " ";" parts "${relation}")
+        list(GET parts 0 from)
+        list(GET parts 1 type)
+        list(GET parts 2 to)
+        list(APPEND rows "    {\n      \"spdxElementId\": \"${from}\",\n      \"relationshipType\": \"${type}\",\n      \"relatedSpdxElement\": \"${to}\"\n    }")
+    endforeach()
+    list(JOIN rows ",\n" rows)
+    string(APPEND j "${rows}\n  ]\n}\n")
+    # Refuse to ship what would not parse.
+    string(JSON ignored ERROR_VARIABLE error LENGTH "${j}" packages)
+    if(error)
+        message(FATAL_ERROR "hi-there: the SBOM is not JSON: ${error}")
+    endif()
+    file(WRITE "${file}" "${j}")
+endfunction()
