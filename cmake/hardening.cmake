@@ -175,10 +175,13 @@ function(hi_there_harden target static)
     # The OpenSSF compiler hardening guide's options for production C++ code
     # (-O2 there is served by the build type's -O3). -fstrict-flex-arrays is
     # tried for compilers that have it (GCC 13, clang 15 and later).
+    # Control-flow protection is each machine's own: -fcf-protection for
+    # x86 (CET), -mbranch-protection for aarch64 (BTI and pointer
+    # authentication); each compiler takes only its machine's.
     hi_there_compile_options(${target}
         -fstack-protector-strong -fstack-clash-protection -fcf-protection=full
-        -fstrict-flex-arrays=3 -fno-delete-null-pointer-checks -fno-strict-overflow
-        -fno-strict-aliasing)
+        -mbranch-protection=standard -fstrict-flex-arrays=3 -fno-delete-null-pointer-checks
+        -fno-strict-overflow -fno-strict-aliasing)
     # clang 14 gives zero initialisation only behind an opt-in option, which
     # later versions dropped when they made it a plain option.
     hi_there_first_compile_option(${target} -ftrivial-auto-var-init=zero

@@ -9,24 +9,19 @@
 // Each rule makes that call on descriptor FD fail with ERRNO (a number)
 // without reaching the kernel; a write rule with COUNT applies only to
 // writes of exactly COUNT bytes. The rules are a seccomp filter installed on
-// this process, which the program inherits through exec. Where the kernel
-// refuses the filter this exits with status 77 and says why.
+// this process, built by libseccomp for the machine it runs on, which the
+// program inherits through exec. Where the kernel (or an emulator standing
+// in for it) refuses the filter this exits with status 77 and says why.
 
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <seccomp.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -35,8 +30,11 @@ constexpr int unavailable = 77;
 constexpr int usage = 2;
 constexpr int cannotRun = 127;
 
+// The largest errno a filter can return: it has 16 bits for it.
+constexpr std::uint32_t largestErrno = 0xffff;
+
 struct Rule {
-    std::uint32_t call;
+    int call;
     std::uint32_t fd;
     std::optional<std::uint32_t> count;
     std::uint32_t error;
@@ -77,75 +75,44 @@ std::optional<Rule> parse(std::string const& text)
     }
     auto const fd = number(target);
     if ((name != "write" && name != "close") || !fd || !error || *error == 0
-        || *error > SECCOMP_RET_DATA) {
+        || *error > largestErrno) {
         return std::nullopt;
     }
-    return Rule{name == "write" ? std::uint32_t{__NR_write} : std::uint32_t{__NR_close}, *fd, count,
-        *error};
+    return Rule{name == "write" ? SCMP_SYS(write) : SCMP_SYS(close), *fd, count, *error};
 }
 
-sock_filter statement(std::uint16_t code, std::uint32_t value)
+// The filter that fails each rule's call and lets every other through.
+// libseccomp checks the architecture itself; a call made through another
+// architecture's numbering is let through untouched, since none of the
+// rules speak of it. Gives 0 or a negative errno.
+int load(std::vector<Rule> const& rules)
 {
-    return BPF_STMT(code, value);
-}
-
-sock_filter jump(std::uint16_t code, std::uint32_t value, std::uint8_t ifTrue, std::uint8_t ifFalse)
-{
-    return BPF_JUMP(code, value, ifTrue, ifFalse);
-}
-
-constexpr std::uint32_t low(std::size_t offset)
-{
-    return static_cast<std::uint32_t>(offset);
-}
-
-// An argument's lower and upper 32 bits, on little-endian x86-64.
-constexpr std::uint32_t argLow(std::size_t index)
-{
-    return low(offsetof(seccomp_data, args) + sizeof(std::uint64_t) * index);
-}
-
-constexpr std::uint32_t argHigh(std::size_t index)
-{
-    return argLow(index) + sizeof(std::uint32_t);
-}
-
-// Appends the test of one rule: if every field matches, fail the call.
-// Every mismatch jumps past the rule's final return, to the next rule.
-void append(std::vector<sock_filter>& program, Rule const& rule)
-{
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> checks{
-        {low(offsetof(seccomp_data, nr)), rule.call},
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr) {
+        return -ENOMEM;
+    }
+    int result = seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ALLOW);
+    // The kernel's own errno for a refused filter, not libseccomp's ECANCELED.
+    if (result == 0) {
+        result = seccomp_attr_set(filter, SCMP_FLTATR_API_SYSRAWRC, 1);
+    }
+    for (auto rule = rules.begin(); result == 0 && rule != rules.end(); ++rule) {
         // The kernel reads a descriptor as 32 bits, whatever lies above them.
-        {argLow(0), rule.fd},
-    };
-    if (rule.count) {
-        checks.emplace_back(argLow(2), *rule.count);
-        checks.emplace_back(argHigh(2), 0);
+        constexpr std::uint64_t lowWord = 0xffffffff;
+        // Each is {argument, comparison, first datum, second datum}; a masked
+        // comparison takes the mask first.
+        std::vector<scmp_arg_cmp> args{{0, SCMP_CMP_MASKED_EQ, lowWord, rule->fd}};
+        if (rule->count) {
+            args.push_back({2, SCMP_CMP_EQ, *rule->count, 0});
+        }
+        result = seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(rule->error), rule->call,
+            static_cast<unsigned>(args.size()), args.data());
     }
-    auto remaining = static_cast<std::uint8_t>(2 * checks.size());
-    for (auto const& [offset, value] : checks) {
-        program.push_back(statement(BPF_LD | BPF_W | BPF_ABS, offset));
-        remaining -= 2;
-        program.push_back(jump(BPF_JMP | BPF_JEQ | BPF_K, value, 0, remaining + 1));
+    if (result == 0) {
+        result = seccomp_load(filter);
     }
-    program.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | rule.error));
-}
-
-std::vector<sock_filter> filterFor(std::vector<Rule> const& rules)
-{
-    std::vector<sock_filter> program{
-        // A call made through another architecture's numbering is let through
-        // untouched: none of the rules speak of it.
-        statement(BPF_LD | BPF_W | BPF_ABS, low(offsetof(seccomp_data, arch))),
-        jump(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    for (Rule const& rule : rules) {
-        append(program, rule);
-    }
-    program.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    return program;
+    seccomp_release(filter);
+    return result;
 }
 
 } // namespace
@@ -168,11 +135,8 @@ int main(int argc, char** argv)
         return usage;
     }
 
-    std::vector<sock_filter> filter = filterFor(rules);
-    sock_fprog const program{static_cast<unsigned short>(filter.size()), filter.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-        || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        (void)std::fprintf(stderr, "inject_fault: seccomp refused: %s\n", std::strerror(errno));
+    if (int const refused = load(rules); refused != 0) {
+        (void)std::fprintf(stderr, "inject_fault: seccomp refused: %s\n", std::strerror(-refused));
         return unavailable;
     }
     execv(argv[at + 1], &argv[at + 1]);
