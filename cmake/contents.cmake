@@ -10,28 +10,19 @@
 # into one list, build/embedded-libraries.txt, that every package file is
 # written from. A dynamic program carries none of it: its list says so.
 
+include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
+
 # The Debian package that holds `path`, and that package's version, as
 # "PACKAGE VERSION" in `result`; empty where dpkg cannot tell.
 function(hi_there_debian_package path result)
     set(${result} "" PARENT_SCOPE)
-    if(NOT HI_THERE_DPKG_QUERY OR NOT EXISTS "${path}")
-        return()
+    hi_there_dpkg_owner("${HI_THERE_DPKG_QUERY}" "${path}" package)
+    if(package)
+        execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --show "--showformat=\${Version}"
+            "${package}" OUTPUT_VARIABLE version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        string(REGEX REPLACE ":.*" "" name "${package}")
+        set(${result} "${name} ${version}" PARENT_SCOPE)
     endif()
-    file(REAL_PATH "${path}" real)
-    # On a merged /usr, dpkg may know a file by its /lib or its /usr/lib name.
-    string(REGEX REPLACE "^/usr/" "/" short "${real}")
-    foreach(candidate IN ITEMS "${real}" "${short}")
-        execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --search "${candidate}"
-            RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_QUIET)
-        if(status EQUAL 0 AND found MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
-            set(package "${CMAKE_MATCH_1}")
-            execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --show "--showformat=\${Version}"
-                "${package}" OUTPUT_VARIABLE version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-            string(REGEX REPLACE ":.*" "" name "${package}")
-            set(${result} "${name} ${version}" PARENT_SCOPE)
-            return()
-        endif()
-    endforeach()
 endfunction()
 
 find_program(HI_THERE_DPKG_QUERY dpkg-query)

@@ -64,20 +64,12 @@ function(component_of file result)
     endif()
 endfunction()
 
-# Which package holds each file: dpkg -S answers "package[:arch]: path".
-# On a merged /usr it may know a file only by its /lib name.
+include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
+
+# Which package holds each file, and where its code came from.
 set(rows "")
 foreach(file IN LISTS files)
-    string(REGEX REPLACE "^/usr/" "/" short "${file}")
-    set(package "")
-    foreach(candidate IN ITEMS "${file}" "${short}")
-        execute_process(COMMAND "${DPKG_QUERY}" --search "${candidate}"
-            RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_QUIET)
-        if(status EQUAL 0 AND found MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
-            set(package "${CMAKE_MATCH_1}")
-            break()
-        endif()
-    endforeach()
+    hi_there_dpkg_owner("${DPKG_QUERY}" "${file}" package)
     if(NOT package)
         message(WARNING "hi-there: ${file} is linked into hi-there and belongs to no Debian "
             "package; the packages will not name the libraries")
