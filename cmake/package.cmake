@@ -35,10 +35,10 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-finish.cmake)
 set(CPACK_HI_THERE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 # The release date as a time stamp for the packages' files, and in the form
 # Debian's changelog wants.
-execute_process(COMMAND date --utc --date "${HI_THERE_RELEASE_DATE}" +%s
+execute_process(COMMAND date --utc --date "${HI_THERE_RELEASE_DATE} ${HI_THERE_RELEASE_TIME}" +%s
     OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND date --utc --rfc-email --date "${HI_THERE_RELEASE_DATE}"
+execute_process(COMMAND date --utc --rfc-email --date "${HI_THERE_RELEASE_DATE} ${HI_THERE_RELEASE_TIME}"
     OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
 
