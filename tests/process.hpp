@@ -19,13 +19,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,24 +75,38 @@ private:
     int fd_;
 };
 
+// Takes over a descriptor that `what` just made (-1 if it failed), moved
+// above the standard three. A test may itself be started with one of them
+// closed, and the system then hands that number out; a descriptor that is
+// also 0, 1 or 2 would be closed or overwritten while the child's
+// standard descriptors are being set up.
+inline Fd own(int fd, std::string const& what)
+{
+    if (fd == -1) {
+        fail(what);
+    }
+    if (fd > STDERR_FILENO) {
+        return Fd(fd);
+    }
+    int const moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int const error = errno;
+    close(fd);
+    if (moved == -1) {
+        fail("fcntl F_DUPFD_CLOEXEC", error);
+    }
+    return Fd(moved);
+}
+
 // A regular file with no name, readable and writable, that no child
 // inherits unless it is handed over as one of its standard descriptors.
 inline Fd anonymousFile()
 {
-    int const fd = memfd_create("hi-there-test", MFD_CLOEXEC);
-    if (fd == -1) {
-        fail("memfd_create");
-    }
-    return Fd(fd);
+    return own(memfd_create("hi-there-test", MFD_CLOEXEC), "memfd_create");
 }
 
 inline Fd openPath(char const* path, int flags)
 {
-    int const fd = open(path, flags | O_CLOEXEC);
-    if (fd == -1) {
-        fail(std::string("open ") + path);
-    }
-    return Fd(fd);
+    return own(open(path, flags | O_CLOEXEC), std::string("open ") + path);
 }
 
 inline Fd devNull()
@@ -103,7 +120,7 @@ inline std::array<Fd, 2> makePipe()
     if (pipe2(ends.data(), O_CLOEXEC) != 0) {
         fail("pipe2");
     }
-    return {Fd(ends[0]), Fd(ends[1])};
+    return {own(ends[0], "pipe2"), own(ends[1], "pipe2")};
 }
 
 inline std::array<Fd, 2> packetSocketPair()
@@ -112,7 +129,7 @@ inline std::array<Fd, 2> packetSocketPair()
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair.data()) != 0) {
         fail("socketpair");
     }
-    return {Fd(pair[0]), Fd(pair[1])};
+    return {own(pair[0], "socketpair"), own(pair[1], "socketpair")};
 }
 
 inline void writeAt(Fd const& fd, std::string const& data)
@@ -232,6 +249,31 @@ inline std::string statusOf(pid_t pid)
         }
     }
     return describe(status);
+}
+
+// Waits at most `limit` for a child and says how it ended, or nothing if
+// it had not ended by then. A child still running is killed and reaped,
+// so that it outlives no test.
+inline std::optional<std::string> statusWithin(pid_t pid, std::chrono::milliseconds limit)
+{
+    constexpr std::chrono::milliseconds poll{10};
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        pid_t const ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            return describe(status);
+        }
+        if (ended == -1 && errno != EINTR) {
+            fail("waitpid " + std::to_string(pid));
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            (void)kill(pid, SIGKILL);
+            (void)statusOf(pid);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(poll);
+    }
 }
 
 // Everything the tests rely on in the signals they inherit, in one place:

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -89,6 +91,8 @@ std::vector<Invocation> invocations()
             nullptr, true, false},
         {"ClosedStandardInput", {}, {}, nullptr, false, true},
         {"DataOnStandardInput", {}, {}, "Bye\nnot read\n", false, false},
+        {"DataArgumentsAndEnvironmentAtOnce", {"-n", "Bye"}, {"HI=Bye", "LC_ALL=C"}, "Bye\n", true,
+            false},
     };
 }
 
@@ -116,6 +120,24 @@ TEST_P(ProgramIgnores, ItsInvocation)
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramIgnores, testing::ValuesIn(invocations()),
     [](testing::TestParamInfo<Invocation> const& info) { return std::string(info.param.name); });
+
+// An input that is open but never ends: a program that reads it waits for
+// ever, so the wait is bounded here, well within the suite's own timeout.
+TEST(Program, FinishesWithoutReadingAnInputThatNeverEnds)
+{
+    constexpr std::chrono::seconds limit{10};
+    // The writing end stays open, and unwritten, until the test ends.
+    auto [reader, writer] = process::makePipe();
+    Fd const out = process::anonymousFile();
+    Fd const err = process::anonymousFile();
+    pid_t const pid = launch().input(reader.get()).output(out.get()).errors(err.get()).start();
+    std::optional<std::string> const status = process::statusWithin(pid, limit);
+    ASSERT_TRUE(status) << "did not exit within " << limit.count()
+                        << " s while its standard input stayed open; does it read its input?";
+    EXPECT_EQ("exited with status 0", *status);
+    EXPECT_TRUE(sameBytes(expectedOutput, contents(out)));
+    EXPECT_TRUE(sameBytes("", contents(err)));
+}
 
 // Standard output that cannot take the lines: the failure is reported, once.
 struct WriteFailure {

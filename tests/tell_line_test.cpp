@@ -41,11 +41,8 @@ private:
     // Descriptor 1 goes to `fd` for the life of this object.
     class Redirected {
     public:
-        explicit Redirected(int fd) : saved_(dup(STDOUT_FILENO))
+        explicit Redirected(int fd) : saved_(process::own(dup(STDOUT_FILENO), "dup"))
         {
-            if (saved_.get() == -1) {
-                process::fail("dup");
-            }
             if (dup2(fd, STDOUT_FILENO) == -1) {
                 process::fail("dup2");
             }
