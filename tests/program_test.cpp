@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -33,10 +34,15 @@ using process::statusOf;
 char const* const expectedOutput = "Hi\nThere\n";
 
 // The built program, started through the emulator where it was built for
-// another machine.
+// another machine. HI_THERE_TEST_EMULATOR, where set, names another one,
+// or none when empty: an aarch64 build tested on an aarch64 kernel starts
+// the program as it is. (Under qemu-user the machine cannot be asked:
+// qemu answers as the machine it emulates.)
 process::Launch launch()
 {
-    return process::Launch(HI_THERE_PROGRAM).emulator(HI_THERE_EMULATOR);
+    char const* const chosen = std::getenv("HI_THERE_TEST_EMULATOR");
+    return process::Launch(HI_THERE_PROGRAM)
+        .emulator(chosen != nullptr ? chosen : HI_THERE_EMULATOR);
 }
 
 TEST(Program, WritesExactlyTheTwoLinesToARegularFileAndExitsZero)
