@@ -80,7 +80,8 @@ int main(int argc, char** argv)
         std::puts("hardening_in_effect: the stack buffer overrun was not stopped by the canary");
     } else if (fault == "fortified-copy") {
         copyPastBuffer();
-        std::puts("hardening_in_effect: the copy past the buffer was not stopped by _FORTIFY_SOURCE");
+        std::puts(
+            "hardening_in_effect: the copy past the buffer was not stopped by _FORTIFY_SOURCE");
 #if defined(__aarch64__)
     } else if (fault == "overwritten-return") {
         overwriteReturnAddress();
