@@ -1,37 +1,54 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 
-# Writes the facts about this build that the checks outside CMake need into
-# one file, build/hi-there-facts.sh, so that none of them reads them out of
-# CMakeCache.txt or works them out again. Shell syntax, one
-# HI_THERE_NAME='value' a line; `source` it, or read it line by line.
+# The facts about this build that more than one place needs, set here once
+# as HI_THERE_FACT_<NAME> and written into one file,
+# build/hi-there-facts.sh, for the checks outside CMake, so that none of
+# them reads them out of CMakeCache.txt or works them out again. Shell
+# syntax, one HI_THERE_<NAME>='value' a line; `source` it, or read it line
+# by line.
 
 if(HI_THERE_LINKED_STATIC)
-    set(linking static)
+    set(HI_THERE_FACT_LINKING static)
 else()
-    set(linking dynamic)
+    set(HI_THERE_FACT_LINKING dynamic)
 endif()
 if(HI_THERE_FORTIFIED_PRINTF)
-    set(fortified printf)
+    set(HI_THERE_FACT_FORTIFIED printf)
 else()
-    set(fortified none)
+    set(HI_THERE_FACT_FORTIFIED none)
 endif()
-list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " HI_THERE_FACT_EMULATOR)
+set(HI_THERE_FACT_VERSION "${PROJECT_VERSION}")
+set(HI_THERE_FACT_PACKAGE_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+set(HI_THERE_FACT_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
+set(HI_THERE_FACT_DEBIAN_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+set(HI_THERE_FACT_COMPILER "${CMAKE_CXX_COMPILER}")
+set(HI_THERE_FACT_DEBUG_SOURCE_DIR "${HI_THERE_DEBUG_SOURCE_DIR}")
+# The system the build ran on, as os-release(5) names it.
+set(HI_THERE_FACT_OS "")
+set(HI_THERE_FACT_OS_VERSION "")
+if(EXISTS /etc/os-release)
+    file(STRINGS /etc/os-release os_release REGEX "^(ID|VERSION_ID)=")
+    foreach(line IN LISTS os_release)
+        string(REGEX REPLACE "^[A-Z_]+=\"?([^\"]*)\"?$" "\\1" value "${line}")
+        if(line MATCHES "^ID=")
+            set(HI_THERE_FACT_OS "${value}")
+        else()
+            set(HI_THERE_FACT_OS_VERSION "${value}")
+        endif()
+    endforeach()
+endif()
+
 set(facts "")
-foreach(fact IN ITEMS
-        "VERSION=${PROJECT_VERSION}"
-        "PROCESSOR=${CMAKE_SYSTEM_PROCESSOR}"
-        "DEBIAN_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-        "LINKING=${linking}"
-        "FORTIFIED=${fortified}"
-        "EMULATOR=${emulator}"
-        "COMPILER=${CMAKE_CXX_COMPILER}")
-    string(FIND "${fact}" "'" quote)
+foreach(name IN ITEMS VERSION PACKAGE_VERSION PROCESSOR DEBIAN_ARCH LINKING FORTIFIED EMULATOR
+        COMPILER DEBUG_SOURCE_DIR OS OS_VERSION)
+    set(value "${HI_THERE_FACT_${name}}")
+    string(FIND "${value}" "'" quote)
     if(NOT quote EQUAL -1)
-        message(FATAL_ERROR "hi-there: a build fact cannot hold a single quote: ${fact}")
+        message(FATAL_ERROR "hi-there: a build fact cannot hold a single quote: ${name}=${value}")
     endif()
-    string(REGEX REPLACE "^([A-Z_]+)=" "\\1='" fact "${fact}")
-    string(APPEND facts "HI_THERE_${fact}'\n")
+    string(APPEND facts "HI_THERE_${name}='${value}'\n")
 endforeach()
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/hi-there-facts.sh"
     CONTENT "# Facts about this build of hi-there, written by configure.\n${facts}")

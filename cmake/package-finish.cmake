@@ -12,7 +12,54 @@ cmake_policy(VERSION 3.25)
 #   dpkg-deb from what CPack put in it, with the field added from the list
 #   of libraries linked into the program. dpkg-deb also gives the ar members
 #   fixed modes and clamps every time stamp to SOURCE_DATE_EPOCH, which
-#   CPack does not.
+#   CPack does not;
+# - beside each package goes its debug companion, holding the program's
+#   debug information, split off the unstripped build and named by its
+#   build ID, as Debian's debhelper makes it: hi-there-dbgsym for the .deb,
+#   and a -debug tarball for the tarball, which unpacks into the same tree.
+
+# Writes the debug file of the program that `package` ships under
+# `tree`/`under`/.build-id/, and sets `result` to its build ID. Fails
+# unless the shipped program and the build it was stripped from carry the
+# same 160-bit build ID.
+function(hi_there_debug_file shipped tree under result)
+    foreach(program IN ITEMS "${shipped}" "${CPACK_HI_THERE_BINARY_DIR}/hi-there")
+        execute_process(COMMAND "${CPACK_HI_THERE_READELF}" --notes --wide "${program}"
+            OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY)
+        if(NOT notes MATCHES "Build ID: ([0-9a-f]+)")
+            message(FATAL_ERROR "hi-there: ${program} has no build ID")
+        endif()
+        list(APPEND ids "${CMAKE_MATCH_1}")
+    endforeach()
+    list(GET ids 0 id)
+    list(REMOVE_DUPLICATES ids)
+    string(LENGTH "${id}" length)
+    if(NOT ids STREQUAL id OR NOT length EQUAL 40)
+        message(FATAL_ERROR "hi-there: the shipped program's build ID is not the 160-bit one "
+            "of the build it was stripped from: ${ids}")
+    endif()
+    string(SUBSTRING "${id}" 0 2 head)
+    string(SUBSTRING "${id}" 2 -1 rest)
+    set(file "${tree}/${under}/.build-id/${head}/${rest}.debug")
+    file(MAKE_DIRECTORY "${tree}/${under}/.build-id/${head}")
+    execute_process(COMMAND "${CPACK_HI_THERE_OBJCOPY}" --only-keep-debug
+        --compress-debug-sections=zlib "${CPACK_HI_THERE_BINARY_DIR}/hi-there" "${file}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    set(${result} "${id}" PARENT_SCOPE)
+endfunction()
+
+# A tarball of the directory `top` under `parent`, in name order, owned by
+# root, with fixed modes and time stamps.
+function(hi_there_tarball parent top tarball)
+    execute_process(
+        COMMAND tar --create --file=- --directory=${parent} --sort=name --format=gnu
+            --owner=root:0 --group=root:0 --mode=u+rw,go=rX
+            --mtime=@$ENV{SOURCE_DATE_EPOCH} -- ${top}
+        COMMAND gzip -9 --no-name
+        OUTPUT_FILE "${tarball}"
+        COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(package MATCHES "\\.tar\\.gz$")
@@ -22,13 +69,20 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         execute_process(COMMAND tar -xzf "${package}" --touch -C "${unpacked}"
             COMMAND_ERROR_IS_FATAL ANY)
         file(GLOB tops RELATIVE "${unpacked}" "${unpacked}/*")
-        execute_process(
-            COMMAND tar --create --file=- --directory=${unpacked} --sort=name --format=gnu
-                --owner=root:0 --group=root:0 --mode=u+rw,go=rX
-                --mtime=@$ENV{SOURCE_DATE_EPOCH} -- ${tops}
-            COMMAND gzip -9 --no-name
-            OUTPUT_FILE "${package}"
-            COMMAND_ERROR_IS_FATAL ANY)
+        hi_there_tarball("${unpacked}" "${tops}" "${package}")
+        # The binary tarball's debug tarball: the same top directory, with
+        # lib/debug beside bin, so that both unpack into one tree. The
+        # release tarball of the source has none.
+        if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
+            set(debug "${CPACK_TOPLEVEL_DIRECTORY}/debug")
+            file(REMOVE_RECURSE "${debug}")
+            hi_there_debug_file("${unpacked}/${tops}/bin/hi-there" "${debug}/${tops}" lib/debug id)
+            execute_process(COMMAND find "${debug}" -exec touch --no-dereference
+                --date "@$ENV{SOURCE_DATE_EPOCH}" {} + COMMAND_ERROR_IS_FATAL ANY)
+            hi_there_tarball("${debug}" "${tops}"
+                "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-debug.tar.gz")
+            file(REMOVE_RECURSE "${debug}")
+        endif()
         file(REMOVE_RECURSE "${unpacked}")
     elseif(package MATCHES "\\.deb$")
         include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
@@ -48,6 +102,51 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         # One compressor thread: xz splits its output by thread.
         execute_process(COMMAND dpkg-deb --root-owner-group --threads-max=1 --build "${tree}" "${package}"
             OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-        file(REMOVE_RECURSE "${tree}")
+
+        # The debug symbols package, as debhelper makes one.
+        set(debug "${CPACK_TOPLEVEL_DIRECTORY}/dbgsym")
+        file(REMOVE_RECURSE "${debug}")
+        hi_there_debug_file("${tree}/usr/bin/hi-there" "${debug}" usr/lib/debug id)
+        file(GLOB_RECURSE debug_files RELATIVE "${debug}" "${debug}/usr/*")
+        set(size 0)
+        set(sums "")
+        foreach(debug_file IN LISTS debug_files)
+            file(SIZE "${debug}/${debug_file}" bytes)
+            math(EXPR size "${size} + (${bytes} + 1023) / 1024")
+            file(MD5 "${debug}/${debug_file}" sum)
+            string(APPEND sums "${sum}  ${debug_file}\n")
+        endforeach()
+        # Its documentation is the package's, as debhelper links it.
+        file(MAKE_DIRECTORY "${debug}/usr/share/doc")
+        file(CREATE_LINK "${CPACK_PACKAGE_NAME}" "${debug}/usr/share/doc/${CPACK_PACKAGE_NAME}-dbgsym"
+            SYMBOLIC)
+        set(version "${CPACK_DEBIAN_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+        set(architecture "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+        file(MAKE_DIRECTORY "${debug}/DEBIAN")
+        file(WRITE "${debug}/DEBIAN/control" "Package: ${CPACK_PACKAGE_NAME}-dbgsym
+Source: ${CPACK_PACKAGE_NAME}
+Version: ${version}
+Auto-Built-Package: debug-symbols
+Architecture: ${architecture}
+Maintainer: ${CPACK_DEBIAN_PACKAGE_MAINTAINER}
+Installed-Size: ${size}
+Depends: ${CPACK_PACKAGE_NAME} (= ${version})
+Section: debug
+Priority: optional
+Description: debug symbols for ${CPACK_PACKAGE_NAME}
+Build-Ids: ${id}
+")
+        file(WRITE "${debug}/DEBIAN/md5sums" "${sums}")
+        execute_process(
+            COMMAND find "${debug}" -type d -exec chmod 0755 {} +
+            COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(
+            COMMAND find "${debug}" -exec touch --no-dereference --date "@$ENV{SOURCE_DATE_EPOCH}" {} +
+            COMMAND_ERROR_IS_FATAL ANY)
+        # Where CPack puts the packages once this script is done.
+        execute_process(COMMAND dpkg-deb --root-owner-group --threads-max=1 --build "${debug}"
+            "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_NAME}-dbgsym_${version}_${architecture}.deb"
+            OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+        file(REMOVE_RECURSE "${tree}" "${debug}")
     endif()
 endforeach()

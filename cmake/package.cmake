@@ -18,16 +18,27 @@ set(CPACK_STRIP_FILES ON)
 # tarball, as uname -m calls it, and Debian's name for the .deb.
 set(CPACK_SYSTEM_NAME "linux-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_HI_THERE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
+# The one table of machines that the packaging knows: a machine missing
+# from it stops configure, since CPack would label its packages with the
+# build machine's architecture instead.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+else()
+    message(FATAL_ERROR "hi-there: the packaging does not know the machine "
+        "${CMAKE_SYSTEM_PROCESSOR}; add its Debian architecture to the table in "
+        "${CMAKE_CURRENT_LIST_FILE}")
 endif()
 # The machine the build ran on, whose packages built it.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_HI_THERE_BUILD_ARCH
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")
+# The tools that split the debug information off the program, for its
+# machine.
+set(CPACK_HI_THERE_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_HI_THERE_READELF "${CMAKE_READELF}")
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-staging.cmake)
