@@ -2,13 +2,57 @@
 # SPDX-License-Identifier: MIT
 
 # Link mode, hardening and start-up flags for hi-there. Every flag is tried
-# on this toolchain first and left out, without failing, where it is not
-# accepted.
+# on this toolchain first. A hardening flag that it rejects is named in the
+# summary that configure prints, and left out; with
+# HI_THERE_REQUIRE_HARDENING (on in the developer presets) it stops
+# configure instead, unless the flag is one that only newer toolchains have.
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 
 set(CMAKE_REQUIRED_QUIET ON)
+option(HI_THERE_REQUIRE_HARDENING
+    "Stop configure where the toolchain rejects a flag of the OpenSSF hardening guide" OFF)
+
+# Notes what became of a hardening flag, for the summary: `accepted` or
+# `rejected` as `outcome`; `kind` is `required`, or why the flag may be
+# missing (a compiler version that has it). A rejected required flag stops
+# configure where hardening is required.
+function(hi_there_hardening_outcome flag outcome kind)
+    string(REGEX REPLACE "^LINKER:(.*),(.*)$" "\\1 \\2" flag "${flag}")
+    if(outcome STREQUAL "accepted")
+        set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_ACCEPTED "${flag}")
+    elseif(kind STREQUAL "required")
+        if(HI_THERE_REQUIRE_HARDENING)
+            message(FATAL_ERROR "hi-there: the toolchain (${CMAKE_CXX_COMPILER}) rejects ${flag}, "
+                "a flag of the OpenSSF compiler hardening guide; hardening is required "
+                "(HI_THERE_REQUIRE_HARDENING)")
+        endif()
+        set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_REJECTED "${flag}")
+    else()
+        set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_UNAVAILABLE "${flag} (${kind})")
+    endif()
+endfunction()
+
+# Prints what hi_there_harden made of every hardening flag, once.
+function(hi_there_hardening_summary)
+    get_property(accepted GLOBAL PROPERTY HI_THERE_HARDENING_ACCEPTED)
+    get_property(rejected GLOBAL PROPERTY HI_THERE_HARDENING_REJECTED)
+    get_property(unavailable GLOBAL PROPERTY HI_THERE_HARDENING_UNAVAILABLE)
+    foreach(list IN ITEMS accepted rejected unavailable)
+        list(REMOVE_DUPLICATES ${list})
+        list(JOIN ${list} ", " ${list})
+    endforeach()
+    message(STATUS "hi-there: hardening flags accepted: ${accepted}")
+    if(unavailable)
+        message(STATUS "hi-there: hardening flags that this toolchain is too old for: ${unavailable}")
+    endif()
+    if(rejected)
+        message(WARNING "hi-there: hardening flags rejected by this toolchain, and left out: ${rejected}")
+    else()
+        message(STATUS "hi-there: hardening flags rejected: none")
+    endif()
+endfunction()
 
 # Adds to `target` those compile options the compiler accepts. Warnings
 # count as failures, so a flag the compiler only warns about is left out.
@@ -29,21 +73,41 @@ function(hi_there_warning_options)
         if(${result})
             add_compile_options("${flag}")
             string(APPEND CMAKE_REQUIRED_FLAGS " ${flag}")
+            hi_there_hardening_outcome("${flag}" accepted required)
+        else()
+            hi_there_hardening_outcome("${flag}" rejected required)
         endif()
     endforeach()
 endfunction()
 
+# Adds to `target` a hardening compile option, the first of the given
+# alternatives that the compiler accepts, and notes the outcome under the
+# first alternative's name; `kind` as for hi_there_hardening_outcome.
+function(hi_there_hardening_option target kind)
+    hi_there_first_compile_option(${target} ${ARGN})
+    list(GET ARGN 0 flag)
+    string(REGEX REPLACE "\\|.*" "" flag "${flag}")
+    if(HI_THERE_CHOSEN)
+        hi_there_hardening_outcome("${flag}" accepted "${kind}")
+    else()
+        hi_there_hardening_outcome("${flag}" rejected "${kind}")
+    endif()
+endfunction()
+
 # Adds to `target` the first of the given compile options that the compiler
 # accepts without a warning. One argument is one alternative; "|" joins
-# options that go together.
+# options that go together. Sets HI_THERE_CHOSEN in the caller to whether
+# one was.
 function(hi_there_first_compile_option target)
     set(CMAKE_REQUIRED_FLAGS "-Werror")
+    set(HI_THERE_CHOSEN OFF PARENT_SCOPE)
     foreach(alternative IN LISTS ARGN)
         string(REPLACE "|" ";" options "${alternative}")
         string(MAKE_C_IDENTIFIER "HI_THERE_CXX_${alternative}" result)
         check_cxx_compiler_flag("${options}" ${result})
         if(${result})
             target_compile_options(${target} PRIVATE ${options})
+            set(HI_THERE_CHOSEN ON PARENT_SCOPE)
             return()
         endif()
     endforeach()
@@ -61,6 +125,7 @@ function(hi_there_link_option target)
     if(NOT base)
         set(base "")
     endif()
+    set(HI_THERE_CHOSEN OFF PARENT_SCOPE)
     foreach(alternative IN LISTS ARGN)
         string(REPLACE "|" ";" options "${alternative}")
         set(CMAKE_REQUIRED_LINK_OPTIONS ${base} ${options})
@@ -69,6 +134,7 @@ function(hi_there_link_option target)
             FAIL_REGEX "[Ww]arning" "[Uu]nknown" "[Uu]nrecogni[sz]ed")
         if(${result})
             target_link_options(${target} PRIVATE ${options})
+            set(HI_THERE_CHOSEN ON PARENT_SCOPE)
             return()
         endif()
     endforeach()
@@ -130,9 +196,11 @@ function(hi_there_fortify target)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
             hi_there_fortifies_printf(${level} printf)
             set(HI_THERE_FORTIFIED_PRINTF ${printf} CACHE INTERNAL "")
+            hi_there_hardening_outcome(-D_FORTIFY_SOURCE=${level} accepted required)
             return()
         endif()
     endforeach()
+    hi_there_hardening_outcome(-D_FORTIFY_SOURCE rejected required)
 endfunction()
 
 # Builds `target` as a hardened position-independent executable: static
@@ -178,23 +246,35 @@ function(hi_there_harden target static)
     # Control-flow protection is each machine's own: -fcf-protection for
     # x86 (CET), -mbranch-protection for aarch64 (BTI and pointer
     # authentication); each compiler takes only its machine's.
-    hi_there_compile_options(${target}
-        -fstack-protector-strong -fstack-clash-protection -fcf-protection=full
-        -mbranch-protection=standard -fstrict-flex-arrays=3 -fno-delete-null-pointer-checks
-        -fno-strict-overflow -fno-strict-aliasing)
+    foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection
+            -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+        hi_there_hardening_option(${target} required ${flag})
+    endforeach()
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|i[3-6]86)$")
+        hi_there_hardening_option(${target} required -fcf-protection=full)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        hi_there_hardening_option(${target} required -mbranch-protection=standard)
+    endif()
+    hi_there_hardening_option(${target} "GCC 13 and clang 15 have it" -fstrict-flex-arrays=3)
     # clang 14 gives zero initialisation only behind an opt-in option, which
     # later versions dropped when they made it a plain option.
-    hi_there_first_compile_option(${target} -ftrivial-auto-var-init=zero
+    hi_there_hardening_option(${target} required -ftrivial-auto-var-init=zero
         "-ftrivial-auto-var-init=zero|-enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang")
     # Checks in the standard library's containers and strings that catch an
     # out-of-range index.
     target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
+    hi_there_hardening_outcome(-D_GLIBCXX_ASSERTIONS accepted required)
     # Fortified calls bypass the sanitizers' own checks of the same calls.
     if(NOT HI_THERE_SANITIZE)
         hi_there_fortify(${target})
     endif()
     foreach(option IN ITEMS "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack")
         hi_there_link_option(${target} "${option}")
+        if(HI_THERE_CHOSEN)
+            hi_there_hardening_outcome("${option}" accepted required)
+        else()
+            hi_there_hardening_outcome("${option}" rejected required)
+        endif()
     endforeach()
 
     # Less start-up work: unused code and data dropped, and the relocations
