@@ -12,6 +12,18 @@ cmake_policy(VERSION 3.25)
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 
 if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
+    # A version with no changelog entry of its own would be packaged under
+    # the previous version's.
+    set(changelog "${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in")
+    set(version "${CPACK_DEBIAN_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+    file(READ "${changelog}" newest LIMIT 200)
+    string(REGEX MATCH "^[^\n]*" newest "${newest}")
+    string(FIND "${newest}" "${CPACK_PACKAGE_NAME} (${version}) " at)
+    if(NOT at EQUAL 0)
+        message(FATAL_ERROR "hi-there: ${changelog} has no entry for ${version}, the version "
+            "being packaged; its newest is: ${newest}\nPrepare a release with tools/release.")
+    endif()
+
     set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
     set(doc "${prefix}/share/doc/${CPACK_PACKAGE_NAME}")
 
