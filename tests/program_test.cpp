@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "bytes.hpp"
+#include "expected_output.hpp"
 #include "process.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,24 @@ using process::Outcome;
 using process::run;
 using process::statusOf;
 
-char const* const expectedOutput = "Hi\nThere\n";
+// The lines of the expected output, each with its line feed.
+std::vector<std::string> expectedLines()
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < expectedOutput.size();) {
+        std::size_t const end = expectedOutput.find('\n', at);
+        std::size_t const next = end == std::string::npos ? expectedOutput.size() : end + 1;
+        lines.push_back(expectedOutput.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+// What the program says on standard error when its output fails.
+std::string diagnostic(char const* reason)
+{
+    return std::string("hi-there: write error: ") + reason + "\n";
+}
 
 // The built program, started through the emulator where it was built for
 // another machine. HI_THERE_TEST_EMULATOR, where set, names another one,
@@ -64,7 +82,7 @@ TEST(Program, HandsEachLineToTheSystemInAWriteOfItsOwn)
 
     std::vector<std::string> const received = process::records(reader);
     EXPECT_EQ("exited with status 0", statusOf(pid));
-    EXPECT_EQ((std::vector<std::string>{"Hi\n", "There\n"}), received);
+    EXPECT_EQ(expectedLines(), received);
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 
@@ -149,7 +167,7 @@ TEST(Program, FinishesWithoutReadingAnInputThatNeverEnds)
 struct WriteFailure {
     char const* name;
     char const* outputPath; // null leaves standard output closed
-    char const* diagnostic;
+    std::string diagnostic;
 };
 
 void PrintTo(WriteFailure const& failure, std::ostream* out)
@@ -160,8 +178,8 @@ void PrintTo(WriteFailure const& failure, std::ostream* out)
 std::vector<WriteFailure> writeFailures()
 {
     return {
-        {"ClosedStandardOutput", nullptr, "hi-there: write error: Bad file descriptor\n"},
-        {"FullDevice", "/dev/full", "hi-there: write error: No space left on device\n"},
+        {"ClosedStandardOutput", nullptr, diagnostic("Bad file descriptor")},
+        {"FullDevice", "/dev/full", diagnostic("No space left on device")},
     };
 }
 
@@ -188,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramReports, testing::ValuesIn(writeFailure
 struct InjectedFault {
     char const* name;
     std::vector<std::string> rules; // as inject_fault takes them
-    char const* out; // what reaches standard output
-    char const* err; // what reaches standard error
+    std::string out; // what reaches standard output
+    std::string err; // what reaches standard error
     char const* status;
 };
 
@@ -212,27 +230,29 @@ std::string writeOf(std::size_t count, int fd, int error)
 
 std::vector<InjectedFault> injectedFaults()
 {
-    constexpr std::size_t firstLine = 3; // "Hi\n"
-    constexpr std::size_t secondLine = 6; // "There\n"
+    std::vector<std::string> const lines = expectedLines();
+    std::string const& firstLine = lines.at(0);
+    std::string const& secondLine = lines.at(1);
     char const* const failed = "exited with status 1";
     return {
-        {"EveryWriteFailsWithEio", {fails("write", 1, EIO)}, "",
-            "hi-there: write error: Input/output error\n", failed},
-        {"FirstLineFailsAndTheSecondIsNotTried", {writeOf(firstLine, 1, EIO)}, "",
-            "hi-there: write error: Input/output error\n", failed},
-        {"SecondLineFailsWithEnospcAfterTheFirstArrivedWhole", {writeOf(secondLine, 1, ENOSPC)},
-            "Hi\n", "hi-there: write error: No space left on device\n", failed},
+        {"EveryWriteFailsWithEio", {fails("write", 1, EIO)}, "", diagnostic("Input/output error"),
+            failed},
+        {"FirstLineFailsAndTheSecondIsNotTried", {writeOf(firstLine.size(), 1, EIO)}, "",
+            diagnostic("Input/output error"), failed},
+        {"SecondLineFailsWithEnospcAfterTheFirstArrivedWhole",
+            {writeOf(secondLine.size(), 1, ENOSPC)}, firstLine,
+            diagnostic("No space left on device"), failed},
         {"WriteFailsWithEpipeWhileSigpipeIsNotRaised", {fails("write", 1, EPIPE)}, "",
-            "hi-there: write error: Broken pipe\n", failed},
+            diagnostic("Broken pipe"), failed},
         {"CloseFailsWithEio", {fails("close", 1, EIO)}, expectedOutput,
-            "hi-there: write error: Input/output error\n", failed},
+            diagnostic("Input/output error"), failed},
         {"CloseFailsWithEdquot", {fails("close", 1, EDQUOT)}, expectedOutput,
-            "hi-there: write error: Disk quota exceeded\n", failed},
+            diagnostic("Disk quota exceeded"), failed},
         {"CloseFailsWithEnospc", {fails("close", 1, ENOSPC)}, expectedOutput,
-            "hi-there: write error: No space left on device\n", failed},
+            diagnostic("No space left on device"), failed},
         {"FailedWriteIsReportedOnceAndCloseIsNotReported",
             {fails("write", 1, EIO), fails("close", 1, EDQUOT)}, "",
-            "hi-there: write error: Input/output error\n", failed},
+            diagnostic("Input/output error"), failed},
         {"DiagnosticThatCannotBeWrittenStillExitsOne",
             {fails("write", 1, EIO), fails("write", 2, EIO)}, "", "", failed},
         {"NoRuleLeavesTheRunUntouched", {}, expectedOutput, "", "exited with status 0"},
@@ -293,8 +313,11 @@ TEST(Program, ManyRunsIntoOnePipeKeepEveryLineWhole)
         ++statuses[statusOf(pid)];
     }
     EXPECT_EQ((std::map<std::string, int>{{"exited with status 0", runs}}), statuses);
-    EXPECT_EQ(
-        (std::map<std::string, int>{{"Hi", runs}, {"There", runs}}), process::countLines(all));
+    std::map<std::string, int> eachLine;
+    for (std::string const& line : expectedLines()) {
+        eachLine[line.substr(0, line.size() - 1)] += runs;
+    }
+    EXPECT_EQ(eachLine, process::countLines(all));
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 
