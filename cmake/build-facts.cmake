@@ -25,10 +25,15 @@ set(HI_THERE_FACT_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
 set(HI_THERE_FACT_DEBIAN_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 set(HI_THERE_FACT_COMPILER "${CMAKE_CXX_COMPILER}")
 set(HI_THERE_FACT_DEBUG_SOURCE_DIR "${HI_THERE_DEBUG_SOURCE_DIR}")
-# binutils for the program's machine.
-set(HI_THERE_FACT_OBJDUMP "${CMAKE_OBJDUMP}")
-set(HI_THERE_FACT_OBJCOPY "${CMAKE_OBJCOPY}")
-set(HI_THERE_FACT_NM "${CMAKE_NM}")
+# GNU binutils for the program's machine, by the target's own prefix
+# (x86_64-linux-gnu-objdump), whatever the compiler: clang's llvm-objdump
+# takes other options.
+foreach(tool IN ITEMS objdump objcopy nm)
+    string(TOUPPER "${tool}" name)
+    find_program(HI_THERE_GNU_${name} NAMES ${CMAKE_LIBRARY_ARCHITECTURE}-${tool} ${tool})
+    mark_as_advanced(HI_THERE_GNU_${name})
+    set(HI_THERE_FACT_${name} "${HI_THERE_GNU_${name}}")
+endforeach()
 # The system the build ran on, as os-release(5) names it.
 set(HI_THERE_FACT_OS "")
 set(HI_THERE_FACT_OS_VERSION "")

@@ -16,6 +16,10 @@
 
 namespace {
 
+// The buffers the faults overrun: plain arrays on the stack, as the
+// protections guard them.
+constexpr std::size_t bufferSize = 8;
+
 // Kept out of the compiler's sight, so that it can neither see the faults
 // coming at compile time nor fold them away.
 char const* volatile longText = "a text far longer than the buffers it is copied into";
@@ -34,7 +38,7 @@ char const* volatile longText = "a text far longer than the buffers it is copied
 // canary between the buffer and the return address can notice.
 [[gnu::noinline]] void overrunStackBuffer()
 {
-    char buffer[8];
+    char buffer[bufferSize]; // NOLINT(modernize-avoid-c-arrays): what the canary guards
     char const* const text = longText;
     copyBytes(buffer, text, std::strlen(text) + 1);
     asm volatile("" : : "r"(buffer) : "memory");
@@ -44,7 +48,7 @@ char const* volatile longText = "a text far longer than the buffers it is copied
 // into its checked form, which knows the buffer's size.
 [[gnu::noinline]] void copyPastBuffer()
 {
-    char buffer[8];
+    char buffer[bufferSize]; // NOLINT(modernize-avoid-c-arrays): what fortification sizes
     std::strcpy(buffer, longText); // NOLINT: the overrun is the point
     asm volatile("" : : "r"(buffer) : "memory");
 }

@@ -35,11 +35,12 @@ using process::statusOf;
 // The lines of the expected output, each with its line feed.
 std::vector<std::string> expectedLines()
 {
+    std::string const all = expectedOutput();
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < expectedOutput.size();) {
-        std::size_t const end = expectedOutput.find('\n', at);
-        std::size_t const next = end == std::string::npos ? expectedOutput.size() : end + 1;
-        lines.push_back(expectedOutput.substr(at, next - at));
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t const end = all.find('\n', at);
+        std::size_t const next = end == std::string::npos ? all.size() : end + 1;
+        lines.push_back(all.substr(at, next - at));
         at = next;
     }
     return lines;
@@ -68,7 +69,7 @@ TEST(Program, WritesExactlyTheTwoLinesToARegularFileAndExitsZero)
     Fd const in = devNull();
     Outcome const outcome = run(launch().input(in.get()));
     EXPECT_EQ("exited with status 0", outcome.status);
-    EXPECT_TRUE(sameBytes(expectedOutput, outcome.out));
+    EXPECT_TRUE(sameBytes(expectedOutput(), outcome.out));
     EXPECT_TRUE(sameBytes("", outcome.err));
 }
 
@@ -138,7 +139,7 @@ TEST_P(ProgramIgnores, ItsInvocation)
                   .arguments(invocation.args)
                   .environment(invocation.ownEnvironment ? &invocation.env : nullptr));
     EXPECT_EQ("exited with status 0", outcome.status);
-    EXPECT_TRUE(sameBytes(expectedOutput, outcome.out));
+    EXPECT_TRUE(sameBytes(expectedOutput(), outcome.out));
     EXPECT_TRUE(sameBytes("", outcome.err));
 }
 
@@ -159,7 +160,7 @@ TEST(Program, FinishesWithoutReadingAnInputThatNeverEnds)
     ASSERT_TRUE(status) << "did not exit within " << limit.count()
                         << " s while its standard input stayed open; does it read its input?";
     EXPECT_EQ("exited with status 0", *status);
-    EXPECT_TRUE(sameBytes(expectedOutput, contents(out)));
+    EXPECT_TRUE(sameBytes(expectedOutput(), contents(out)));
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
 
@@ -244,18 +245,18 @@ std::vector<InjectedFault> injectedFaults()
             diagnostic("No space left on device"), failed},
         {"WriteFailsWithEpipeWhileSigpipeIsNotRaised", {fails("write", 1, EPIPE)}, "",
             diagnostic("Broken pipe"), failed},
-        {"CloseFailsWithEio", {fails("close", 1, EIO)}, expectedOutput,
+        {"CloseFailsWithEio", {fails("close", 1, EIO)}, expectedOutput(),
             diagnostic("Input/output error"), failed},
-        {"CloseFailsWithEdquot", {fails("close", 1, EDQUOT)}, expectedOutput,
+        {"CloseFailsWithEdquot", {fails("close", 1, EDQUOT)}, expectedOutput(),
             diagnostic("Disk quota exceeded"), failed},
-        {"CloseFailsWithEnospc", {fails("close", 1, ENOSPC)}, expectedOutput,
+        {"CloseFailsWithEnospc", {fails("close", 1, ENOSPC)}, expectedOutput(),
             diagnostic("No space left on device"), failed},
         {"FailedWriteIsReportedOnceAndCloseIsNotReported",
             {fails("write", 1, EIO), fails("close", 1, EDQUOT)}, "",
             diagnostic("Input/output error"), failed},
         {"DiagnosticThatCannotBeWrittenStillExitsOne",
             {fails("write", 1, EIO), fails("write", 2, EIO)}, "", "", failed},
-        {"NoRuleLeavesTheRunUntouched", {}, expectedOutput, "", "exited with status 0"},
+        {"NoRuleLeavesTheRunUntouched", {}, expectedOutput(), "", "exited with status 0"},
     };
 }
 
