@@ -228,7 +228,7 @@ function(hi_there_harden target static)
         # side, so that a run touches fewer of the program's pages. Without
         # lld the linker's own layout stays.
         hi_there_link_option(${target}
-            "-fuse-ld=lld|LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/cmake/startup-functions.txt|LINKER:--no-warn-symbol-ordering")
+            "-fuse-ld=lld|LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/bench/startup-functions.txt|LINKER:--no-warn-symbol-ordering")
         get_target_property(options ${target} LINK_OPTIONS)
         if("-fuse-ld=lld" IN_LIST options)
             set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)

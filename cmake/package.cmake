@@ -40,9 +40,9 @@ set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")
 set(CPACK_HI_THERE_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_HI_THERE_READELF "${CMAKE_READELF}")
 set(CPACK_SET_DESTDIR OFF)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-config.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-staging.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-finish.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack/project-config.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack/stage-package-files.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack/finish-packages.cmake)
 set(CPACK_HI_THERE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 # The release date as a time stamp for the packages' files, and in the form
 # Debian's changelog wants.

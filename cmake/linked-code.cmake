@@ -6,7 +6,7 @@
 #
 # A static program carries code of the C library and of GCC's runtime. Which
 # files the linker took is read off its map after every link, and which
-# Debian packages they came from off dpkg (cmake/embedded-libraries.cmake),
+# Debian packages they came from off dpkg (cmake/scripts/list-embedded-libraries.cmake),
 # into one list, build/embedded-libraries.txt, that every package file is
 # written from. A dynamic program carries none of it: its list says so.
 
@@ -81,8 +81,8 @@ set(embedded "${PROJECT_BINARY_DIR}/embedded-libraries.txt")
 add_custom_command(OUTPUT "${embedded}"
     COMMAND ${CMAKE_COMMAND} -D "ORIGIN=${HI_THERE_EMBEDDED_ORIGIN}" -D "MAP=${map}"
         -D "OUTPUT=${embedded}" -D "DPKG_QUERY=${HI_THERE_DPKG_QUERY}"
-        -P "${CMAKE_CURRENT_LIST_DIR}/embedded-libraries.cmake"
-    DEPENDS hi-there "${CMAKE_CURRENT_LIST_DIR}/embedded-libraries.cmake"
+        -P "${CMAKE_CURRENT_LIST_DIR}/scripts/list-embedded-libraries.cmake"
+    DEPENDS hi-there "${CMAKE_CURRENT_LIST_DIR}/scripts/list-embedded-libraries.cmake"
     COMMENT "Listing the libraries linked into hi-there"
     VERBATIM)
 add_custom_target(embedded-libraries ALL DEPENDS "${embedded}")

@@ -5,7 +5,7 @@
 # g++-aarch64-linux-gnu), and runs what it builds, the tests included, under
 # qemu's user-mode emulator (package qemu-user-static):
 #
-#   cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake
+#   cmake -S . -B build-aarch64 --toolchain cmake/toolchains/aarch64-linux-gnu.cmake
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

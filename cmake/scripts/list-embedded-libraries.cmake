@@ -5,7 +5,7 @@
 # packages they came from, after every link:
 #
 #   cmake -D ORIGIN=dpkg|unknown|none -D MAP=LINKER_MAP -D OUTPUT=LIST
-#         -D DPKG_QUERY=PATH -P embedded-libraries.cmake
+#         -D DPKG_QUERY=PATH -P list-embedded-libraries.cmake
 #
 # One line per file, tab-separated: the component it belongs to (glibc,
 # libstdc++, libgcc), the file, its Debian binary package, that package's
@@ -64,7 +64,7 @@ function(component_of file result)
     endif()
 endfunction()
 
-include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../dpkg.cmake)
 
 # Which package holds each file, and where its code came from.
 set(rows "")
