@@ -14,13 +14,13 @@ set(CMAKE_REQUIRED_QUIET ON)
 option(HI_THERE_REQUIRE_HARDENING
     "Stop configure where the toolchain rejects a flag of the OpenSSF hardening guide" OFF)
 
-# Notes what became of a hardening flag, for the summary: `accepted` or
-# `rejected` as `outcome`; `kind` is `required`, or why the flag may be
+# Notes what became of a hardening flag, for the summary: whether the
+# toolchain `accepted` it; `kind` is `required`, or why the flag may be
 # missing (a compiler version that has it). A rejected required flag stops
 # configure where hardening is required.
-function(hi_there_hardening_outcome flag outcome kind)
+function(hi_there_hardening_outcome flag accepted kind)
     string(REGEX REPLACE "^LINKER:(.*),(.*)$" "\\1 \\2" flag "${flag}")
-    if(outcome STREQUAL "accepted")
+    if(accepted)
         set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_ACCEPTED "${flag}")
     elseif(kind STREQUAL "required")
         if(HI_THERE_REQUIRE_HARDENING)
@@ -73,10 +73,8 @@ function(hi_there_warning_options)
         if(${result})
             add_compile_options("${flag}")
             string(APPEND CMAKE_REQUIRED_FLAGS " ${flag}")
-            hi_there_hardening_outcome("${flag}" accepted required)
-        else()
-            hi_there_hardening_outcome("${flag}" rejected required)
         endif()
+        hi_there_hardening_outcome("${flag}" "${${result}}" required)
     endforeach()
 endfunction()
 
@@ -87,11 +85,7 @@ function(hi_there_hardening_option target kind)
     hi_there_first_compile_option(${target} ${ARGN})
     list(GET ARGN 0 flag)
     string(REGEX REPLACE "\\|.*" "" flag "${flag}")
-    if(HI_THERE_CHOSEN)
-        hi_there_hardening_outcome("${flag}" accepted "${kind}")
-    else()
-        hi_there_hardening_outcome("${flag}" rejected "${kind}")
-    endif()
+    hi_there_hardening_outcome("${flag}" "${HI_THERE_CHOSEN}" "${kind}")
 endfunction()
 
 # Adds to `target` the first of the given compile options that the compiler
@@ -196,11 +190,11 @@ function(hi_there_fortify target)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
             hi_there_fortifies_printf(${level} printf)
             set(HI_THERE_FORTIFIED_PRINTF ${printf} CACHE INTERNAL "")
-            hi_there_hardening_outcome(-D_FORTIFY_SOURCE=${level} accepted required)
+            hi_there_hardening_outcome(-D_FORTIFY_SOURCE=${level} ON required)
             return()
         endif()
     endforeach()
-    hi_there_hardening_outcome(-D_FORTIFY_SOURCE rejected required)
+    hi_there_hardening_outcome(-D_FORTIFY_SOURCE OFF required)
 endfunction()
 
 # Builds `target` as a hardened position-independent executable: static
@@ -263,18 +257,14 @@ function(hi_there_harden target static)
     # Checks in the standard library's containers and strings that catch an
     # out-of-range index.
     target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
-    hi_there_hardening_outcome(-D_GLIBCXX_ASSERTIONS accepted required)
+    hi_there_hardening_outcome(-D_GLIBCXX_ASSERTIONS ON required)
     # Fortified calls bypass the sanitizers' own checks of the same calls.
     if(NOT HI_THERE_SANITIZE)
         hi_there_fortify(${target})
     endif()
     foreach(option IN ITEMS "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack")
         hi_there_link_option(${target} "${option}")
-        if(HI_THERE_CHOSEN)
-            hi_there_hardening_outcome("${option}" accepted required)
-        else()
-            hi_there_hardening_outcome("${option}" rejected required)
-        endif()
+        hi_there_hardening_outcome("${option}" "${HI_THERE_CHOSEN}" required)
     endforeach()
 
     # Less start-up work: unused code and data dropped, and the relocations
