@@ -16,11 +16,16 @@ set(glibc_PROJECT "https://www.gnu.org/software/libc/")
 set(glibc_SPDX "LGPL-2.1-or-later")
 set(glibc_DEP5 "LGPL-2.1+")
 set(glibc_TEXTS LGPL-2.1-or-later)
+# The LGPL makes whoever distributes the program offer the library's
+# source, so Debian keeps it (Built-Using); the GCC Runtime Library
+# Exception asks nothing of GCC's.
+set(glibc_KEEPS_SOURCE ON)
 set(gcc_TITLE "GCC runtime libraries")
 set(gcc_PROJECT "https://gcc.gnu.org/")
 set(gcc_SPDX "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(gcc_DEP5 "GPL-3+ with GCC-exception-3.1 exception")
 set(gcc_TEXTS GPL-3.0-or-later GCC-exception-3.1)
+set(gcc_KEEPS_SOURCE OFF)
 # Where the build machine keeps each text, as Debian ships it.
 set(LGPL-2.1-or-later_FILE /usr/share/common-licenses/LGPL-2.1)
 set(GPL-3.0-or-later_FILE /usr/share/common-licenses/GPL-3)
@@ -111,10 +116,17 @@ function(hi_there_read_embedded list)
     endforeach()
 endfunction()
 
-# "glibc (= 2.36-9), gcc-12 (= 12.2.0-14)" from the sources read above.
-function(hi_there_built_using result)
+# The .deb's fields from the sources read above, as Debian Policy 7.8 and
+# dpkg 1.21 mean them: `static` for Static-Built-Using, every source
+# package linked in ("gcc-12 (= 12.2.0-14), glibc (= 2.36-9)"); `kept` for
+# Built-Using, only those whose licence makes Debian keep the source.
+function(hi_there_built_using which result)
     set(entries "")
     foreach(entry IN LISTS embedded_sources)
+        string(REGEX REPLACE " .*" "" name "${entry}")
+        if(which STREQUAL "kept" AND NOT ${${name}_KIND}_KEEPS_SOURCE)
+            continue()
+        endif()
         string(REPLACE " " " (= " entry "${entry}")
         list(APPEND entries "${entry})")
     endforeach()

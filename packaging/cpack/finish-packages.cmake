@@ -8,11 +8,11 @@ cmake_policy(VERSION 3.25)
 # - CPack lists a tarball's files in the order the file system hands them
 #   out, which differs between file systems, so each tarball is packed again
 #   in name order, with owner, modes and time stamps fixed;
-# - CPack has no Built-Using field for a .deb, so the .deb is made again by
-#   dpkg-deb from what CPack put in it, with the field added from the list
-#   of libraries linked into the program. dpkg-deb also gives the ar members
-#   fixed modes and clamps every time stamp to SOURCE_DATE_EPOCH, which
-#   CPack does not;
+# - CPack has no Built-Using or Static-Built-Using field for a .deb, so the
+#   .deb is made again by dpkg-deb from what CPack put in it, with the fields
+#   added from the list of libraries linked into the program. dpkg-deb also
+#   gives the ar members fixed modes and clamps every time stamp to
+#   SOURCE_DATE_EPOCH, which CPack does not;
 # - beside each package goes its debug companion, holding the program's
 #   debug information, split off the unstripped build and named by its
 #   build ID, as Debian's debhelper makes it: hi-there-dbgsym for the .deb,
@@ -87,16 +87,23 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     elseif(package MATCHES "\\.deb$")
         include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
         hi_there_read_embedded("${CPACK_HI_THERE_BINARY_DIR}/embedded-libraries.txt")
-        hi_there_built_using(built_using)
+        hi_there_built_using(kept built_using)
+        hi_there_built_using(static static_built_using)
         set(tree "${CPACK_TOPLEVEL_DIRECTORY}/rebuilt")
         file(REMOVE_RECURSE "${tree}")
         execute_process(COMMAND dpkg-deb --raw-extract "${package}" "${tree}"
             COMMAND_ERROR_IS_FATAL ANY)
-        if(built_using)
+        if(built_using OR static_built_using)
             # Description comes last: its text runs on over several lines.
+            set(fields "")
+            if(built_using)
+                string(APPEND fields "Built-Using: ${built_using}\n")
+            endif()
+            if(static_built_using)
+                string(APPEND fields "Static-Built-Using: ${static_built_using}\n")
+            endif()
             file(READ "${tree}/DEBIAN/control" control)
-            string(REPLACE "\nDescription: " "\nBuilt-Using: ${built_using}\nDescription: "
-                control "${control}")
+            string(REPLACE "\nDescription: " "\n${fields}Description: " control "${control}")
             file(WRITE "${tree}/DEBIAN/control" "${control}")
         endif()
         # One compressor thread: xz splits its output by thread.
