@@ -86,3 +86,16 @@ add_custom_command(OUTPUT "${embedded}"
     COMMENT "Listing the libraries linked into hi-there"
     VERBATIM)
 add_custom_target(embedded-libraries ALL DEPENDS "${embedded}")
+
+# What a distributor offers beside the static program (the C library's
+# licence asks for its source and for what relinks the program):
+# `cmake --build build --target corresponding_source`. Only this target
+# needs python3 (to give apt deb-src lines of its own).
+find_program(HI_THERE_PYTHON python3)
+mark_as_advanced(HI_THERE_PYTHON)
+add_custom_target(corresponding_source
+    COMMAND ${CMAKE_COMMAND} -D "BINARY_DIR=${PROJECT_BINARY_DIR}" -D "CPACK=${CMAKE_CPACK_COMMAND}"
+        -D "PYTHON=${HI_THERE_PYTHON}" -P "${CMAKE_CURRENT_LIST_DIR}/scripts/corresponding-source.cmake"
+    DEPENDS "${embedded}"
+    COMMENT "Fetching the source that is offered beside the program"
+    VERBATIM)

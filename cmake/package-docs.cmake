@@ -233,24 +233,43 @@ function(hi_there_notice file texts)
         hi_there_texts_of(${kind} "${texts}" where)
         string(APPEND n "  Licence texts: ${where}\n")
     endforeach()
+    # The source offered beside the program: the .dsc of each source
+    # package that Built-Using names, and the release tarball.
+    hi_there_built_using(kept kept)
+    string(REPLACE ", " ";" kept "${kept}")
+    set(offered "")
+    foreach(entry IN LISTS kept)
+        string(REGEX REPLACE "^([^ ]+) \\(= ([0-9]+:)?([^)]+)\\)$" "\\1_\\3.dsc" dsc "${entry}")
+        string(REGEX REPLACE " \\(= (.*)\\)$" " \\1" entry "${entry}")
+        string(APPEND offered "  - ${dsc} and every file that it lists: the Debian source
+    package ${entry}, which Built-Using names;\n")
+    endforeach()
+    if(NOT offered AND embedded_state STREQUAL "unknown")
+        set(offered "  - (this build could not tell which Debian source packages the GNU C
+    Library came from, so none is named here);\n")
+    endif()
     string(APPEND n "
-Source: Debian keeps the source of every version it has shipped. For a
-Debian source package NAME at version VERSION above, `apt-get source
-NAME=VERSION` fetches it while the release carries it, and
-https://snapshot.debian.org/package/NAME/VERSION/ has it for good.
+Source: the corresponding source is offered beside these packages, from the
+same place, and published together with them:
+
+${offered}  - hi-there-${CPACK_PACKAGE_VERSION}.tar.gz: hi-there's complete source, the release tarball.
+
+Whoever passes the program on offers them with it: in a build of this
+release, `cmake --build build --target corresponding_source` writes them to
+build/corresponding-source/.
 
 Rebuilding against a changed library: the GNU C Library's licence lets you
-change the library and relink hi-there with your changed version. The
-release tarball, hi-there-${CPACK_PACKAGE_VERSION}.tar.gz, holds hi-there's complete source.
-Install the changed static libraries where the compiler finds them (or
-name their directory with -DCMAKE_EXE_LINKER_FLAGS=-L...), then run, in the
-unpacked tarball:
+change the library and relink hi-there with your changed version. Put your
+changed libc.a and its start files (rcrt1.o, crti.o and crtn.o, from the
+same build of the library) in one directory, DIR, and run, in the unpacked
+release tarball:
 
-    cmake -S . -B build && cmake --build build
+    cmake -S . -B build -DCMAKE_EXE_LINKER_FLAGS=\"-BDIR -LDIR\" && cmake --build build
 
-build/hi-there is then linked with your libraries. Configuring with
--DHI_THERE_STATIC=OFF instead builds a program that uses the system's
-shared libraries when it runs.
+-B makes the compiler take the start files from DIR, and -L the library;
+build/hi-there is then linked with them, as build/hi-there.map shows.
+Configuring with -DHI_THERE_STATIC=OFF instead builds a program that uses
+the system's shared libraries when it runs.
 ")
     file(WRITE "${file}" "${n}")
 endfunction()
