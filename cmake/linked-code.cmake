@@ -12,25 +12,27 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
 
-# The Debian package that holds `path`, and that package's version, as
-# "PACKAGE VERSION" in `result`; empty where dpkg cannot tell.
+# The Debian package that holds `path`, that package's version and its
+# Architecture as dpkg reports it (`all` for one that serves every
+# machine), as "PACKAGE VERSION ARCHITECTURE" in `result`; empty where dpkg
+# cannot tell.
 function(hi_there_debian_package path result)
     set(${result} "" PARENT_SCOPE)
     hi_there_dpkg_owner("${HI_THERE_DPKG_QUERY}" "${path}" package)
     if(package)
-        execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --show "--showformat=\${Version}"
-            "${package}" OUTPUT_VARIABLE version ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        execute_process(COMMAND ${HI_THERE_DPKG_QUERY} --show "--showformat=\${Version} \${Architecture}"
+            "${package}" OUTPUT_VARIABLE fields ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
         string(REGEX REPLACE ":.*" "" name "${package}")
-        set(${result} "${name} ${version}" PARENT_SCOPE)
+        set(${result} "${name} ${fields}" PARENT_SCOPE)
     endif()
 endfunction()
 
 find_program(HI_THERE_DPKG_QUERY dpkg-query)
 mark_as_advanced(HI_THERE_DPKG_QUERY)
 
-# The tools whose versions decide the program's bytes, one "ROLE|TOOL|VERSION|
-# PACKAGE VERSION" line each, for the SBOM. The linker is lld where the
-# build chose it, else the compiler's own.
+# The tools whose versions decide the program's and the packages' bytes,
+# one "ROLE|TOOL|VERSION|PACKAGE VERSION ARCHITECTURE" line each, for the
+# SBOM. The linker is lld where the build chose it, else the compiler's own.
 if(HI_THERE_STARTUP_LAYOUT)
     find_program(HI_THERE_LINKER NAMES ld.lld)
 else()
@@ -44,31 +46,64 @@ file(WRITE "${probe}" "#include <features.h>\n")
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -M -x c++ "${probe}"
     OUTPUT_VARIABLE dependencies ERROR_QUIET)
 string(REGEX MATCH "[^ \\\n]*/features\\.h" c_headers "${dependencies}")
+foreach(tool IN ITEMS dpkg-deb tar gzip xz)
+    string(MAKE_C_IDENTIFIER "HI_THERE_${tool}" variable)
+    find_program(${variable} ${tool})
+    mark_as_advanced(${variable})
+endforeach()
 set(tools "")
 foreach(tool IN ITEMS
         "compiler|${CMAKE_CXX_COMPILER}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}"
         "linker|${HI_THERE_LINKER}|"
         "C library headers|${c_headers}|"
-        "build system|${CMAKE_COMMAND}|CMake ${CMAKE_VERSION}")
+        "build system|${CMAKE_COMMAND}|CMake ${CMAKE_VERSION}"
+        "stripping tools (strip, objcopy)|${CMAKE_STRIP}|"
+        "package builder|${HI_THERE_dpkg_deb}|"
+        "archiver|${HI_THERE_tar}|"
+        "tarball compressor|${HI_THERE_gzip}|"
+        "package compressor|${HI_THERE_xz}|")
     string(REPLACE "|" ";" fields "${tool}")
+    list(GET fields 0 role)
     list(GET fields 1 path)
+    list(GET fields 2 version)
     hi_there_debian_package("${path}" package)
-    string(APPEND tools "${tool}|${package}\n")
+    # One line for each package, naming all its roles: binutils may both
+    # link and strip.
+    string(MAKE_C_IDENTIFIER "${package}" key)
+    if(package AND DEFINED roles_${key})
+        string(APPEND roles_${key} " and ${role}")
+    else()
+        set(roles_${key} "${role}")
+        list(APPEND keys "${key}|${path}|${version}|${package}")
+    endif()
+endforeach()
+set(tools "")
+foreach(entry IN LISTS keys)
+    string(REGEX MATCH "^([^|]*)\\|(.*)$" entry "${entry}")
+    string(APPEND tools "${roles_${CMAKE_MATCH_1}}|${CMAKE_MATCH_2}\n")
 endforeach()
 file(WRITE "${PROJECT_BINARY_DIR}/build-tools.txt" "${tools}")
 
 if(HI_THERE_LINKED_STATIC)
-    # Where dpkg cannot say where the C library comes from, it cannot say it
-    # of the rest either: the packages then name none of them.
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.a
-        OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE)
-    hi_there_debian_package("${libc}" libc_package)
-    if(libc_package)
-        set(HI_THERE_EMBEDDED_ORIGIN dpkg)
-    else()
+    # Where dpkg cannot say where one of the static libraries comes from,
+    # the packages name none of them, and say that their origin is unknown.
+    set(unknown "")
+    foreach(library IN ITEMS libc.a libstdc++.a libgcc.a libgcc_eh.a)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+            OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        hi_there_debian_package("${path}" package)
+        if(NOT package)
+            list(APPEND unknown "${path}")
+        endif()
+    endforeach()
+    if(unknown)
         set(HI_THERE_EMBEDDED_ORIGIN unknown)
-        message(STATUS "hi-there: dpkg cannot tell which Debian packages the static C and C++ "
-            "libraries come from; the packages will not name them")
+        list(JOIN unknown ", " unknown)
+        message(WARNING "hi-there: dpkg cannot tell which Debian package holds ${unknown}; the "
+            "packages will say that the origin of the libraries linked into the program is "
+            "unknown, and name no source package")
+    else()
+        set(HI_THERE_EMBEDDED_ORIGIN dpkg)
     endif()
     set(map "${PROJECT_BINARY_DIR}/hi-there.map")
     target_link_options(hi-there PRIVATE "LINKER:-Map=${map}")

@@ -208,8 +208,8 @@ function(hi_there_notice file texts)
     string(APPEND n "the program contains code of the GNU C Library and of GCC's runtime\n")
     string(APPEND n "libraries, under their own licences, as found on the machine that built it:\n")
     if(embedded_state STREQUAL "unknown")
-        string(APPEND n "\nThis build could not tell which packages these came from, or their\n")
-        string(APPEND n "versions.\n")
+        string(APPEND n "\nTheir origin is unknown: this build could not tell which packages they\n")
+        string(APPEND n "came from, or their versions.\n")
     endif()
     foreach(kind IN LISTS embedded_kinds)
         string(STRIP "${${kind}_TITLE} ${${kind}_UPSTREAM}" title)
@@ -248,9 +248,14 @@ function(hi_there_notice file texts)
         set(offered "  - (this build could not tell which Debian source packages the GNU C
     Library came from, so none is named here);\n")
     endif()
+    if(CPACK_HI_THERE_HOMEPAGE)
+        set(place "${CPACK_HI_THERE_HOMEPAGE}")
+    else()
+        set(place "no download location is set for this build")
+    endif()
     string(APPEND n "
 Source: the corresponding source is offered beside these packages, from the
-same place, and published together with them:
+same place (${place}), and published together with them:
 
 ${offered}  - hi-there-${CPACK_PACKAGE_VERSION}.tar.gz: hi-there's complete source, the release tarball.
 
@@ -281,23 +286,25 @@ endfunction()
 function(hi_there_copyright source file texts)
     file(READ "${source}" c)
     if(NOT embedded_state STREQUAL "none")
-        set(licences "MIT")
+        # Files patterns name source paths, and the embedded code has none
+        # in hi-there's source: the header says what the program as a whole
+        # is under, and why.
+        set(licences "Expat")
         foreach(kind IN LISTS embedded_kinds)
             list(APPEND licences "${${kind}_DEP5}")
         endforeach()
         list(JOIN licences " and " licences)
-        string(REGEX REPLACE "^/" "" prefix "${CPACK_PACKAGING_INSTALL_PREFIX}/")
-        string(APPEND c "
-Files: ${prefix}bin/hi-there
-Copyright: 2026 The hi-there developers
- Free Software Foundation, Inc. and the other authors of the GNU C Library
- Free Software Foundation, Inc. and the other authors of GCC
+        string(FIND "${c}" "\n\n" end)
+        string(SUBSTRING "${c}" 0 ${end} header)
+        string(SUBSTRING "${c}" ${end} -1 rest)
+        set(c "${header}
 License: ${licences}
-Comment: The program is linked statically: it holds code of the GNU C
- Library and of GCC's runtime libraries. NOTICE, beside this file, names
- their versions and Debian source packages, where their source is, and how
- to rebuild hi-there against changed libraries.
-")
+Comment: The program, bin/hi-there under the installation's prefix, is linked
+ statically: besides hi-there's own code it holds code of the GNU C Library
+ and of GCC's runtime libraries, under their own licences, which follow.
+ NOTICE, beside this file, names their versions and Debian source packages,
+ the source offered beside the program, and how to relink it with a changed
+ C library.${rest}")
         foreach(kind IN LISTS embedded_kinds)
             string(APPEND c "\nLicense: ${${kind}_DEP5}\n")
             if(kind STREQUAL "glibc")
@@ -364,13 +371,13 @@ endfunction()
 
 # One package of the SBOM, as a JSON object. `fields` are further
 # "key": value members, already JSON.
-function(hi_there_spdx_package result id name version licence purl comment)
-    foreach(var IN ITEMS name version licence purl comment)
+function(hi_there_spdx_package result id name version licence purl comment supplier download)
+    foreach(var IN ITEMS name version licence purl comment supplier download)
         hi_there_json(${var} "${${var}}")
     endforeach()
     set(p "    {\n      \"SPDXID\": \"${id}\",\n      \"name\": ${name},\n")
-    string(APPEND p "      \"versionInfo\": ${version},\n")
-    string(APPEND p "      \"downloadLocation\": \"NOASSERTION\",\n      \"filesAnalyzed\": false,\n")
+    string(APPEND p "      \"versionInfo\": ${version},\n      \"supplier\": ${supplier},\n")
+    string(APPEND p "      \"downloadLocation\": ${download},\n      \"filesAnalyzed\": false,\n")
     string(APPEND p "      \"licenseDeclared\": ${licence},\n")
     foreach(field IN LISTS ARGN)
         string(APPEND p "      ${field},\n")
@@ -381,10 +388,10 @@ function(hi_there_spdx_package result id name version licence purl comment)
     set(${result} "${p}" PARENT_SCOPE)
 endfunction()
 
-# A purl's version: "+" stands for a space in a query, so it is escaped.
+# A purl's version, as the purl specification's deb examples write it:
+# "+" escaped, since it stands for a space in a query; ":" never.
 function(hi_there_purl_version result version)
     string(REPLACE "+" "%2B" version "${version}")
-    string(REPLACE ":" "%3A" version "${version}")
     set(${result} "${version}" PARENT_SCOPE)
 endfunction()
 
@@ -399,8 +406,18 @@ function(hi_there_sbom file binary tools)
     set(packages "")
     set(relations "")
     set(main "SPDXRef-Package-hi-there")
+    set(comment "The program hi-there, for ${CPACK_HI_THERE_PROCESSOR} Linux, as shipped (stripped)")
+    if(embedded_state STREQUAL "unknown")
+        string(APPEND comment ". It is linked statically with the GNU C Library and GCC's runtime "
+            "libraries, whose origin is unknown: dpkg could not tell which packages they came from")
+    endif()
+    if(CPACK_HI_THERE_HOMEPAGE)
+        set(download "${CPACK_HI_THERE_HOMEPAGE}")
+    else()
+        set(download NOASSERTION)
+    endif()
     hi_there_spdx_package(package "${main}" hi-there "${version}" MIT "pkg:generic/hi-there@${version}"
-        "The program hi-there, for ${CPACK_HI_THERE_PROCESSOR} Linux, as shipped (stripped)"
+        "${comment}" "Organization: hi-there developers" "${download}"
         "\"licenseConcluded\": \"NOASSERTION\""
         "\"copyrightText\": \"2026 The hi-there developers\""
         "\"primaryPackagePurpose\": \"APPLICATION\""
@@ -417,7 +434,7 @@ function(hi_there_sbom file binary tools)
         hi_there_spdx_package(package "${id}" "${source}" "${source_version}" "${${kind}_SPDX}"
             "pkg:deb/debian/${source}@${purl_version}?arch=source"
             "Debian source package of the ${${kind}_TITLE} code linked into hi-there from ${supplies}"
-            "\"supplier\": \"Organization: Debian\""
+            "Organization: Debian" NOASSERTION
             "\"licenseConcluded\": \"NOASSERTION\""
             "\"copyrightText\": \"NOASSERTION\""
             "\"primaryPackagePurpose\": \"LIBRARY\"")
@@ -434,18 +451,21 @@ function(hi_there_sbom file binary tools)
             string(REPLACE " " ";" package "${package}")
             list(GET package 0 tool_name)
             list(GET package 1 tool_version)
+            list(GET package 2 tool_arch)
             hi_there_purl_version(purl_version "${tool_version}")
-            set(purl "pkg:deb/debian/${tool_name}@${purl_version}?arch=${CPACK_HI_THERE_BUILD_ARCH}")
+            set(purl "pkg:deb/debian/${tool_name}@${purl_version}?arch=${tool_arch}")
+            set(supplier "Organization: Debian")
         elseif(tool)
             string(REGEX REPLACE " [^ ]*$" "" tool_name "${tool}")
             string(REGEX REPLACE "^.* " "" tool_version "${tool}")
             set(purl "pkg:generic/${tool_name}@${tool_version}")
+            set(supplier NOASSERTION)
         else()
             continue()
         endif()
         hi_there_spdx_id(id "SPDXRef-Package-build-tool-${tool_name}")
         hi_there_spdx_package(package "${id}" "${tool_name}" "${tool_version}" NOASSERTION "${purl}"
-            "The ${role} that built hi-there"
+            "The ${role} that built hi-there" "${supplier}" NOASSERTION
             "\"licenseConcluded\": \"NOASSERTION\""
             "\"copyrightText\": \"NOASSERTION\""
             "\"primaryPackagePurpose\": \"APPLICATION\"")

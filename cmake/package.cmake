@@ -30,9 +30,11 @@ else()
         "${CMAKE_SYSTEM_PROCESSOR}; add its Debian architecture to the table in "
         "${CMAKE_CURRENT_LIST_FILE}")
 endif()
-# The machine the build ran on, whose packages built it.
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE CPACK_HI_THERE_BUILD_ARCH
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# Where whoever distributes these packages publishes them and the source
+# offered beside them; the SBOM's download location and the notice say it.
+set(HI_THERE_HOMEPAGE "" CACHE STRING
+    "Where the packages and their corresponding source are published (a URL); empty for none")
+set(CPACK_HI_THERE_HOMEPAGE "${HI_THERE_HOMEPAGE}")
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")
 # The tools that split the debug information off the program, for its
