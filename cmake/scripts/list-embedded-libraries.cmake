@@ -11,15 +11,16 @@
 # libstdc++, libgcc), the file, its Debian binary package, that package's
 # source package, source version and upstream version, and, for a package
 # rebuilt from another source package (Debian's cross libraries are), that
-# source and its version from the package's Built-Using field, else "-";
-# the upstream version is then that source's.
+# source and its version from the package's Built-Using field, else "-"
+# (the upstream version is then that source's); then the binary package's
+# own version and Architecture, as dpkg has them.
 # ORIGIN none (a dynamic build) and unknown (no dpkg) give no lines, only a
 # comment that says why.
 
 cmake_minimum_required(VERSION 3.25)
 
 set(header "# Libraries linked into hi-there, read off the linker's map and dpkg.\n")
-string(APPEND header "# component\tfile\tpackage\tsource\tversion\tupstream version\tbuilt from\n")
+string(APPEND header "# component\tfile\tpackage\tsource\tversion\tupstream version\tbuilt from\tpackage version\tpackage architecture\n")
 if(ORIGIN STREQUAL "none")
     file(WRITE "${OUTPUT}" "${header}# none: hi-there is linked dynamically and embeds none of the C and C++ libraries\n")
     return()
@@ -77,13 +78,15 @@ foreach(file IN LISTS files)
         return()
     endif()
     execute_process(COMMAND "${DPKG_QUERY}" --show
-        "--showformat=\${source:Package}\t\${source:Version}\t\${source:Upstream-Version}\t\${Built-Using}"
+        "--showformat=\${source:Package}\t\${source:Version}\t\${source:Upstream-Version}\t\${Version}\t\${Architecture}\t\${Built-Using}"
         "${package}" OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX MATCH "^([^\t]*)\t([^\t]*)\t([^\t]*)\t(.*)$" fields "${fields}")
+    string(REGEX MATCH "^([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t(.*)$" fields "${fields}")
     set(source "${CMAKE_MATCH_1}")
     set(version "${CMAKE_MATCH_2}")
     set(upstream "${CMAKE_MATCH_3}")
-    set(built_using "${CMAKE_MATCH_4}")
+    set(package_version "${CMAKE_MATCH_4}")
+    set(package_arch "${CMAKE_MATCH_5}")
+    set(built_using "${CMAKE_MATCH_6}")
     component_of("${file}" component)
     if(component STREQUAL "unknown")
         message(WARNING "hi-there: ${file} (${package}) is linked into hi-there, and the "
@@ -111,6 +114,6 @@ foreach(file IN LISTS files)
         endif()
     endforeach()
     string(REGEX REPLACE ":.*" "" package "${package}")
-    string(APPEND rows "${component}\t${file}\t${package}\t${source}\t${version}\t${upstream}\t${built_from}\n")
+    string(APPEND rows "${component}\t${file}\t${package}\t${source}\t${version}\t${upstream}\t${built_from}\t${package_version}\t${package_arch}\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${header}${rows}")
