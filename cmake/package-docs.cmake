@@ -419,7 +419,7 @@ endfunction()
 # The SPDX 2.3 SBOM of the program `binary` as shipped: hi-there, each
 # Debian source package whose code is linked into it, and the tools that
 # built it (build/build-tools.txt).
-function(hi_there_sbom file binary tools)
+function(hi_there_sbom file binary tools depends)
     file(SHA256 "${binary}" sha256)
     set(version "${CPACK_PACKAGE_VERSION}")
     set(name "hi-there-${version}-${CPACK_SYSTEM_NAME}")
@@ -461,6 +461,29 @@ function(hi_there_sbom file binary tools)
             "\"primaryPackagePurpose\": \"LIBRARY\"")
         list(APPEND packages "${package}")
         set(source_id_${source} "${id}")
+    endforeach()
+    # A dynamic program links at run time the libraries of the packages
+    # that its .deb depends on, at the versions its Depends names.
+    string(REPLACE ", " ";" depends "${depends}")
+    foreach(entry IN LISTS depends)
+        if(NOT entry MATCHES "^([^ ]+)( \\((.*)\\))?$")
+            message(FATAL_ERROR "hi-there: not a Depends entry: ${entry}")
+        endif()
+        set(library "${CMAKE_MATCH_1}")
+        set(wanted "${CMAKE_MATCH_3}")
+        if(NOT wanted)
+            set(wanted NOASSERTION)
+        endif()
+        hi_there_spdx_id(id "SPDXRef-Package-deb-run-time-${library}")
+        hi_there_spdx_package(package "${id}" "${library}" "${wanted}" NOASSERTION
+            "pkg:deb/debian/${library}?arch=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+            "Debian package whose shared library hi-there loads at run time, at a version that hi-there's Depends field asks for"
+            "Organization: Debian" NOASSERTION
+            "\"licenseConcluded\": \"NOASSERTION\""
+            "\"copyrightText\": \"NOASSERTION\""
+            "\"primaryPackagePurpose\": \"LIBRARY\"")
+        list(APPEND packages "${package}")
+        list(APPEND relations "${main} DYNAMIC_LINK ${id}")
     endforeach()
     # hi-there links statically the binary packages that the files came
     # from, each generated from its source packages.

@@ -59,8 +59,21 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
             hi_there_write_licence_texts("${doc}/${texts}")
         endif()
     endif()
+    # What a dynamic program's .deb will depend on, as CPack asks
+    # dpkg-shlibdeps too, so that the SBOM, the same in both packages, says it.
+    set(depends "")
+    if(NOT CPACK_HI_THERE_LINKED_STATIC)
+        set(shlibs "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
+        file(REMOVE_RECURSE "${shlibs}")
+        file(WRITE "${shlibs}/debian/control" "Source: ${CPACK_PACKAGE_NAME}\n\nPackage: ${CPACK_PACKAGE_NAME}\nArchitecture: any\n")
+        execute_process(COMMAND dpkg-shlibdeps -O "${prefix}/bin/hi-there"
+            WORKING_DIRECTORY "${shlibs}" OUTPUT_VARIABLE depends ERROR_QUIET
+            OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
+        file(REMOVE_RECURSE "${shlibs}")
+    endif()
     hi_there_sbom("${doc}/hi-there.spdx.json" "${prefix}/bin/hi-there"
-        "${CPACK_HI_THERE_BINARY_DIR}/build-tools.txt")
+        "${CPACK_HI_THERE_BINARY_DIR}/build-tools.txt" "${depends}")
 
     if(CPACK_GENERATOR STREQUAL "DEB")
         configure_file("${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in"
