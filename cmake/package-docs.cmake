@@ -409,7 +409,7 @@ function(hi_there_spdx_package result id name version licence purl comment suppl
     set(${result} "${p}" PARENT_SCOPE)
 endfunction()
 
-# A purl's version, as the purl specification's deb examples write it:
+# A purl's version, as purl's own rules and deb examples write it:
 # "+" escaped, since it stands for a space in a query; ":" never.
 function(hi_there_purl_version result version)
     string(REPLACE "+" "%2B" version "${version}")
