@@ -17,8 +17,8 @@ from dataclasses import dataclass, field
 
 # Properties that decide nothing about a verdict, or that only ctest's own
 # scheduling reads.
-_IGNORED = {"TIMEOUT", "WORKING_DIRECTORY", "ENVIRONMENT", "LABELS", "PROCESSORS",
-            "RUN_SERIAL", "COST", "_BACKTRACE_TRIPLES", "DEPENDS", "RESOURCE_LOCK"}
+_IGNORED = {"LABELS", "PROCESSORS", "RUN_SERIAL", "COST", "_BACKTRACE_TRIPLES", "DEPENDS",
+            "RESOURCE_LOCK"}
 
 
 @dataclass
