@@ -25,6 +25,10 @@ set(HI_THERE_FACT_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
 set(HI_THERE_FACT_DEBIAN_ARCH "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 set(HI_THERE_FACT_COMPILER "${CMAKE_CXX_COMPILER}")
 set(HI_THERE_FACT_DEBUG_SOURCE_DIR "${HI_THERE_DEBUG_SOURCE_DIR}")
+# The packages' file names, in the build directory.
+foreach(name IN ITEMS DEB DBGSYM TARBALL DEBUG_TARBALL SOURCE_TARBALL)
+    set(HI_THERE_FACT_${name}_FILE "${CPACK_HI_THERE_${name}_FILE}")
+endforeach()
 # GNU binutils for the program's machine, by the target's own prefix
 # (x86_64-linux-gnu-objdump), whatever the compiler: clang's llvm-objdump
 # takes other options.
@@ -51,7 +55,8 @@ endif()
 
 set(facts "")
 foreach(name IN ITEMS VERSION PACKAGE_VERSION PROCESSOR DEBIAN_ARCH LINKING FORTIFIED EMULATOR
-        COMPILER DEBUG_SOURCE_DIR OBJDUMP OBJCOPY NM OS OS_VERSION)
+        COMPILER DEBUG_SOURCE_DIR OBJDUMP OBJCOPY NM OS OS_VERSION
+        DEB_FILE DBGSYM_FILE TARBALL_FILE DEBUG_TARBALL_FILE SOURCE_TARBALL_FILE)
     set(value "${HI_THERE_FACT_${name}}")
     string(FIND "${value}" "'" quote)
     if(NOT quote EQUAL -1)

@@ -74,4 +74,15 @@ set(CPACK_PACKAGE_DESCRIPTION "hi-there writes two lines to standard output, Hi 
 each handed to the system as soon as it is complete, and exits with status 0,
 or with status 1 and a diagnostic when the output cannot be written.")
 
+# The packages' file names, once: CPack's own for the .deb and the
+# tarballs, the debug companions' beside them. The build's facts pass them
+# on to the checks.
+set(CPACK_HI_THERE_DEB_FILE
+    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
+set(CPACK_HI_THERE_DBGSYM_FILE
+    "${CPACK_PACKAGE_NAME}-dbgsym_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
+set(CPACK_HI_THERE_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}.tar.gz")
+set(CPACK_HI_THERE_DEBUG_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}-debug.tar.gz")
+set(CPACK_HI_THERE_SOURCE_TARBALL_FILE "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
+
 include(CPack)

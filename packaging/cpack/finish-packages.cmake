@@ -80,7 +80,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             execute_process(COMMAND find "${debug}" -exec touch --no-dereference
                 --date "@$ENV{SOURCE_DATE_EPOCH}" {} + COMMAND_ERROR_IS_FATAL ANY)
             hi_there_tarball("${debug}" "${tops}"
-                "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-debug.tar.gz")
+                "${CPACK_PACKAGE_DIRECTORY}/${CPACK_HI_THERE_DEBUG_TARBALL_FILE}")
             file(REMOVE_RECURSE "${debug}")
         endif()
         file(REMOVE_RECURSE "${unpacked}")
@@ -152,7 +152,7 @@ Build-Ids: ${id}
             COMMAND_ERROR_IS_FATAL ANY)
         # Where CPack puts the packages once this script is done.
         execute_process(COMMAND dpkg-deb --root-owner-group --threads-max=1 --build "${debug}"
-            "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_NAME}-dbgsym_${version}_${architecture}.deb"
+            "${CPACK_PACKAGE_DIRECTORY}/${CPACK_HI_THERE_DBGSYM_FILE}"
             OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
         file(REMOVE_RECURSE "${tree}" "${debug}")
     endif()
