@@ -35,6 +35,7 @@ endif()
 set(HI_THERE_HOMEPAGE "" CACHE STRING
     "Where the packages and their corresponding source are published (a URL); empty for none")
 set(CPACK_HI_THERE_HOMEPAGE "${HI_THERE_HOMEPAGE}")
+set(CPACK_HI_THERE_PYTHON "${HI_THERE_PYTHON}")
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")
 # The tools that split the debug information off the program, for its

@@ -13,14 +13,17 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+set(hi_there_python "${PYTHON}")
+set(hi_there_source_dir "${CMAKE_CURRENT_LIST_DIR}/../..")
+set(hi_there_binary_dir "${BINARY_DIR}")
 include(${CMAKE_CURRENT_LIST_DIR}/../package-docs.cmake)
-hi_there_read_embedded("${BINARY_DIR}/embedded-libraries.txt")
+hi_there_embedded_state(embedded_state)
 if(embedded_state STREQUAL "unknown")
     message(FATAL_ERROR "corresponding_source: dpkg could not tell which packages the libraries "
         "linked into hi-there come from (${BINARY_DIR}/embedded-libraries.txt), so it cannot "
         "fetch their source")
 endif()
-hi_there_built_using(kept built_using)
+hi_there_built_using(built_using static_built_using)
 
 set(out "${BINARY_DIR}/corresponding-source")
 file(REMOVE_RECURSE "${out}")

@@ -33,12 +33,15 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         execute_process(COMMAND gzip -9 --no-name --force "${page}" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
 
-    # What the program carries, and under what licences, from the one list
-    # of the libraries linked into it. A .deb points to the texts that
+    # What the program carries, and under what licences, from the one table
+    # of licences and what was linked. A .deb points to the texts that
     # Debian keeps in /usr/share/common-licenses; a tarball, which may go
     # to any Linux system, carries them.
+    set(hi_there_python "${CPACK_HI_THERE_PYTHON}")
+    set(hi_there_source_dir "${CPACK_HI_THERE_SOURCE_DIR}")
+    set(hi_there_binary_dir "${CPACK_HI_THERE_BINARY_DIR}")
     include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
-    hi_there_read_embedded("${CPACK_HI_THERE_BINARY_DIR}/embedded-libraries.txt")
+    hi_there_embedded_state(embedded_state)
     if(CPACK_HI_THERE_LINKED_STATIC AND embedded_state STREQUAL "none")
         message(FATAL_ERROR "hi-there: the program is static, but the list of its libraries says it embeds none")
     elseif(NOT CPACK_HI_THERE_LINKED_STATIC AND NOT embedded_state STREQUAL "none")
@@ -48,16 +51,6 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         set(texts common)
     else()
         set(texts LICENSES)
-    endif()
-    file(MAKE_DIRECTORY "${doc}")
-    hi_there_copyright("${CPACK_HI_THERE_SOURCE_DIR}/packaging/copyright" "${doc}/copyright" "${texts}")
-    if(NOT embedded_state STREQUAL "none")
-        hi_there_notice("${doc}/NOTICE" "${texts}")
-        if(NOT texts STREQUAL "common")
-            file(MAKE_DIRECTORY "${doc}/${texts}")
-            file(COPY_FILE "${CPACK_HI_THERE_SOURCE_DIR}/LICENSES/MIT.txt" "${doc}/${texts}/MIT.txt")
-            hi_there_write_licence_texts("${doc}/${texts}")
-        endif()
     endif()
     # What a dynamic program's .deb will depend on, as CPack asks
     # dpkg-shlibdeps too, so that the SBOM, the same in both packages, says it.
@@ -72,8 +65,12 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
         file(REMOVE_RECURSE "${shlibs}")
     endif()
-    hi_there_sbom("${doc}/hi-there.spdx.json" "${prefix}/bin/hi-there"
-        "${CPACK_HI_THERE_BINARY_DIR}/build-tools.txt" "${depends}")
+    # `--option=value`, as an empty value is still an argument.
+    hi_there_legal_documents(ignored docs "--out=${doc}" "--texts=${texts}"
+        "--version=${CPACK_PACKAGE_VERSION}" "--processor=${CPACK_HI_THERE_PROCESSOR}"
+        "--system-name=${CPACK_SYSTEM_NAME}" "--deb-arch=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+        "--homepage=${CPACK_HI_THERE_HOMEPAGE}" "--source-tarball=${CPACK_HI_THERE_SOURCE_TARBALL_FILE}"
+        "--program=${prefix}/bin/hi-there" "--depends=${depends}")
 
     if(CPACK_GENERATOR STREQUAL "DEB")
         configure_file("${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in"
