@@ -284,7 +284,7 @@ def notice(table, facts, items, state, texts):
         project = table.get("projects", {}).get(component)
         records = [m["record"] for m in members if m["record"]]
         upstream = records[0]["upstream"] if records else ""
-        title = f"{project['title']} {upstream}".strip() if project else f"Code of unknown origin"
+        title = f"{project['title']} {upstream}".strip() if project else "Code of unknown origin"
         out += ["", f"* {title}" + (f", {project['home']}" if project else "")]
         files = {}
         for member in sorted(members, key=lambda member: member["name"]):
