@@ -280,7 +280,9 @@ def notice(table, facts, items, state, texts):
     for item in items:
         if item["component"] != "own":
             by_component.setdefault(item["component"], []).append(item)
-    for component, members in by_component.items():
+    order = list(table.get("projects", {}))
+    for component, members in sorted(by_component.items(), key=lambda entry: (
+            order.index(entry[0]) if entry[0] in order else len(order), entry[0])):
         project = table.get("projects", {}).get(component)
         records = [m["record"] for m in members if m["record"]]
         upstream = records[0]["upstream"] if records else ""
@@ -304,14 +306,22 @@ def notice(table, facts, items, state, texts):
             if expression == "NOASSERTION":
                 continue
             out += wrap(f"{expression}: {described(group, whole)}", "    ", "      ")
-        undetermined = [m for m in members if m["spdx"] == "NOASSERTION"]
+        undetermined = sorted((m for m in members if m["spdx"] == "NOASSERTION"),
+                              key=lambda m: (m["name"], m["member"] or ""))
         if undetermined:
             out += wrap("Not determined (NOASSERTION):", "    ", "      ")
+            reasons = {}
             for member in undetermined:
                 why = member["why_undetermined"] or "not among the members whose source was read"
                 if state == "unknown":
-                    why = "origin unknown"
-                out += wrap(f"{member['label']}: {why}", "      ", "        ")
+                    why = "their origin is unknown"
+                reasons.setdefault(why, []).append(member)
+            for why, group in reasons.items():
+                if len(group) > 6:
+                    out += wrap(f"{described(group, whole)}: {why}", "      ", "        ")
+                else:
+                    for member in group:
+                        out += wrap(f"{member['label']}: {why}", "      ", "        ")
     keys = []
     for term in used_terms(items):
         keys += [key for key in term_texts(term) if key not in keys]
