@@ -85,8 +85,13 @@ def read_table(path, source_dir):
     return table
 
 
-def covers(entry, item):
-    """Whether a row's `covers` entry takes in a linked item."""
+def covers(table, entry, item):
+    """Whether a row's `covers` entry takes in a linked item: the entry
+    itself, or the name of one of the table's sets."""
+    if isinstance(entry, str):
+        if entry not in table.get("sets", {}):
+            fail(f"the table names a set {entry} that it does not define")
+        return any(covers(table, e, item) for e in table["sets"][entry])
     if entry.get("own"):
         return item["component"] == "own"
     if item["component"] == "own":
@@ -97,17 +102,16 @@ def covers(entry, item):
         return item["member"] is None and item["name"] in entry["files"]
     if entry.get("library") != item["name"] or item["member"] is None:
         return False
-    members = entry.get("members", [])
-    if item["member"] in entry.get("except", []):
+    if any(covers(table, excepted, item) for excepted in entry.get("except", [])):
         return False
-    return any(fnmatch.fnmatchcase(item["member"], pattern) for pattern in members)
+    return any(fnmatch.fnmatchcase(item["member"], pattern) for pattern in entry.get("members", []))
 
 
 def classify(table, items):
     """Gives each linked item its SPDX expression and the rows behind it."""
     licences = table["licences"]
     for item in items:
-        rows = [key for key, row in licences.items() if any(covers(e, item) for e in row["covers"])]
+        rows = [key for key, row in licences.items() if any(covers(table, e, item) for e in row["covers"])]
         bases = [key for key in rows if "exception_to" not in licences[key]]
         terms = []
         for base in bases:
