@@ -199,7 +199,7 @@ def read_libraries(path):
     return state, files
 
 
-def linked_items(map_path, state, libraries):
+def linked_items(map_path, list_path, state, libraries):
     """What the linker took, each with its component and its package, if known."""
     items = []
     for path, member in read_map(map_path):
@@ -209,16 +209,13 @@ def linked_items(map_path, state, libraries):
         else:
             record = libraries.get(os.path.realpath(path)) or libraries.get(path)
             if record is None and state == "listed":
-                fail(f"{path} is linked into hi-there, and {LIBRARIES} does not list it")
+                fail(f"{path} is linked into hi-there, and {list_path} does not list it")
             # Whose code a file holds is known only where dpkg said so.
             component = record["component"] if record else "unknown"
         label = f"{name}({member})" if member else name
         items.append({"path": path, "name": name, "member": member, "component": component,
                       "record": record, "label": label, "label_in_library": member or name})
     return items
-
-
-LIBRARIES = "build/embedded-libraries.txt"
 
 
 # --- the documents ----------------------------------------------------------
@@ -229,8 +226,12 @@ def used_terms(items):
     return sorted(terms, key=lambda term: (term[0] != "MIT", term[0], term[1] or ""))
 
 
-def term_texts(term):
-    return [key for key in term if key]
+def used_texts(items):
+    """The table's keys of every text that what was linked needs, once each."""
+    keys = []
+    for term in used_terms(items):
+        keys += [key for key in term if key and key not in keys]
+    return keys
 
 
 def groups_of(items):
@@ -326,11 +327,8 @@ def notice(table, facts, items, state, texts):
                 else:
                     for member in group:
                         out += wrap(f"{member['label']}: {why}", "      ", "        ")
-    keys = []
-    for term in used_terms(items):
-        keys += [key for key in term_texts(term) if key not in keys]
     out += ["", "Licence texts:"]
-    for key in keys:
+    for key in used_texts(items):
         out += wrap(f"{key}: {text_location(licences, key, texts)}", "  ", "    ")
 
     kept = built_using(table, items, "kept")
@@ -609,14 +607,16 @@ def main():
     facts = parser.parse_args()
     facts.tools = os.path.join(facts.binary_dir, "build-tools.txt")
     table = read_table(os.path.join(facts.source_dir, "packaging", "legal.json"), facts.source_dir)
-    state, libraries = read_libraries(os.path.join(facts.binary_dir, "embedded-libraries.txt"))
+    list_path = os.path.join(facts.binary_dir, "embedded-libraries.txt")
+    state, libraries = read_libraries(list_path)
     if state == "none":
         # A dynamic program carries only its own code; it loads the
         # libraries at run time, and its link writes no map.
         items = [{"path": "hi-there", "name": "hi-there", "member": None, "component": "own",
                   "record": None, "label": "hi-there", "label_in_library": "hi-there"}]
     else:
-        items = linked_items(os.path.join(facts.binary_dir, "hi-there.map"), state, libraries)
+        items = linked_items(os.path.join(facts.binary_dir, "hi-there.map"), list_path, state,
+                             libraries)
     if state == "unknown":
         for item in items:
             if item["component"] == "unknown":
@@ -643,9 +643,8 @@ def main():
             if facts.texts == "LICENSES":
                 texts_dir = os.path.join(facts.out, "LICENSES")
                 os.makedirs(texts_dir, exist_ok=True)
-                for term in used_terms(items):
-                    for key in term_texts(term):
-                        write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
+                for key in used_texts(items):
+                    write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
         write(os.path.join(facts.out, "hi-there.spdx.json"),
               sbom(table, facts, items, state, facts.depends))
 
