@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,7 +169,9 @@ TEST(Program, FinishesWithoutReadingAnInputThatNeverEnds)
 // Standard output that cannot take the lines: the failure is reported, once.
 struct WriteFailure {
     char const* name;
-    char const* outputPath; // null leaves standard output closed
+    // The program's standard output (closed where none is made), and
+    // whatever must stay open while it runs.
+    std::array<Fd, 2> (*output)();
     std::string diagnostic;
 };
 
@@ -176,26 +180,61 @@ void PrintTo(WriteFailure const& failure, std::ostream* out)
     *out << failure.name;
 }
 
+std::array<Fd, 2> noOutput()
+{
+    return {Fd(), Fd()};
+}
+
+std::array<Fd, 2> fullDevice()
+{
+    return {process::openPath("/dev/full", O_WRONLY), Fd()};
+}
+
+// A pipe with no room left and a reader that reads nothing. Its writing end
+// does not block, as a caller's event loop may leave it: a write there
+// fails with EAGAIN for as long as nobody reads.
+std::array<Fd, 2> fullNonBlockingPipe()
+{
+    auto [reader, writer] = process::makePipe();
+    if (fcntl(writer.get(), F_SETFL, O_NONBLOCK) == -1) {
+        process::fail("fcntl F_SETFL O_NONBLOCK");
+    }
+    // Whole pages first, then single bytes into the last one.
+    std::string const page(process::chunkSize, 'x');
+    for (std::size_t size : {page.size(), std::size_t{1}}) {
+        while (write(writer.get(), page.data(), size) > 0) {}
+        if (errno != EAGAIN) {
+            process::fail("filling a pipe");
+        }
+    }
+    return {std::move(writer), std::move(reader)};
+}
+
 std::vector<WriteFailure> writeFailures()
 {
     return {
-        {"ClosedStandardOutput", nullptr, diagnostic("Bad file descriptor")},
-        {"FullDevice", "/dev/full", diagnostic("No space left on device")},
+        {"ClosedStandardOutput", noOutput, diagnostic("Bad file descriptor")},
+        {"FullDevice", fullDevice, diagnostic("No space left on device")},
+        {"FullNonBlockingPipe", fullNonBlockingPipe,
+            diagnostic("Resource temporarily unavailable")},
     };
 }
 
 class ProgramReports : public testing::TestWithParam<WriteFailure> {};
 
+// A failed write must end the run: a program that retries one for ever
+// would hang here, so the wait is bounded, well above the time it needs.
 TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
 {
+    constexpr std::chrono::seconds limit{10};
     Fd const in = devNull();
-    Fd out;
-    if (GetParam().outputPath != nullptr) {
-        out = process::openPath(GetParam().outputPath, O_WRONLY);
-    }
+    auto const [out, keep] = GetParam().output();
     Fd const err = process::anonymousFile();
     pid_t const pid = launch().input(in.get()).output(out.get()).errors(err.get()).start();
-    EXPECT_EQ("exited with status 1", statusOf(pid));
+    std::optional<std::string> const status = process::statusWithin(pid, limit);
+    ASSERT_TRUE(status) << "did not exit within " << limit.count() << " s on " << GetParam().name
+                        << "; does it retry a write that failed?";
+    EXPECT_EQ("exited with status 1", *status);
     EXPECT_TRUE(sameBytes(GetParam().diagnostic, contents(err)));
 }
 
@@ -265,20 +304,25 @@ class ProgramUnderInjectedFault : public testing::TestWithParam<InjectedFault> {
 // inject_fault exits with this where the kernel refuses seccomp filters.
 constexpr int seccompUnavailable = 77;
 
-TEST_P(ProgramUnderInjectedFault, ReportsExactlyWhatFailed)
+// Each fault with standard input open and again with it closed: what the
+// program reports about its output must not depend on its input.
+TEST_P(ProgramUnderInjectedFault, ReportsExactlyWhatFailedWithStandardInputOpenOrClosed)
 {
     InjectedFault const& fault = GetParam();
     std::vector<std::string> launcher{INJECT_FAULT};
     launcher.insert(launcher.end(), fault.rules.begin(), fault.rules.end());
     launcher.emplace_back("--");
-    Fd const in = devNull();
-    Outcome const outcome = run(launch().input(in.get()).through(launcher));
-    if (outcome.status == "exited with status " + std::to_string(seccompUnavailable)) {
-        GTEST_SKIP() << outcome.err;
+    for (bool const inputClosed : {false, true}) {
+        SCOPED_TRACE(inputClosed ? "standard input closed" : "standard input /dev/null");
+        Fd const in = inputClosed ? Fd() : devNull();
+        Outcome const outcome = run(launch().input(in.get()).through(launcher));
+        if (outcome.status == "exited with status " + std::to_string(seccompUnavailable)) {
+            GTEST_SKIP() << outcome.err;
+        }
+        EXPECT_EQ(fault.status, outcome.status);
+        EXPECT_TRUE(sameBytes(fault.out, outcome.out));
+        EXPECT_TRUE(sameBytes(fault.err, outcome.err));
     }
-    EXPECT_EQ(fault.status, outcome.status);
-    EXPECT_TRUE(sameBytes(fault.out, outcome.out));
-    EXPECT_TRUE(sameBytes(fault.err, outcome.err));
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramUnderInjectedFault, testing::ValuesIn(injectedFaults()),

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +41,12 @@ protected:
     }
 
 private:
-    // Descriptor 1 goes to `fd` for the life of this object.
+    // Descriptor 1 goes to `fd` for the life of this object, and then back
+    // to what it was: closed again, where the suite was started with it
+    // closed, which tellLine needs no descriptor 1 of its own for.
     class Redirected {
     public:
-        explicit Redirected(int fd) : saved_(process::own(dup(STDOUT_FILENO), "dup"))
+        explicit Redirected(int fd) : saved_(saveStandardOutput())
         {
             if (dup2(fd, STDOUT_FILENO) == -1) {
                 process::fail("dup2");
@@ -55,13 +60,24 @@ private:
         // nothing, so a failure here ends it.
         ~Redirected()
         {
-            if (dup2(saved_.get(), STDOUT_FILENO) == -1) {
+            int const restored = saved_.get() == process::closed
+                ? close(STDOUT_FILENO)
+                : dup2(saved_.get(), STDOUT_FILENO);
+            if (restored == -1) {
                 std::perror("tell_line_test: putting back standard output");
                 std::abort();
             }
         }
 
     private:
+        static process::Fd saveStandardOutput()
+        {
+            if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
+                return process::Fd();
+            }
+            return process::own(dup(STDOUT_FILENO), "dup");
+        }
+
         process::Fd saved_;
     };
 
