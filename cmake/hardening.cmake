@@ -5,7 +5,8 @@
 # on this toolchain first. A hardening flag that it rejects is named in the
 # summary that configure prints, and left out; with
 # HI_THERE_REQUIRE_HARDENING (on in the developer presets) it stops
-# configure instead, unless the flag is one that only newer toolchains have.
+# configure instead, unless the compiler is older than the first version
+# that has the flag, as HI_THERE_HARDENING_FLAGS gives it.
 
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
@@ -14,15 +15,108 @@ set(CMAKE_REQUIRED_QUIET ON)
 option(HI_THERE_REQUIRE_HARDENING
     "Stop configure where the toolchain rejects a flag of the OpenSSF hardening guide" OFF)
 
+# The compiler flags of the OpenSSF compiler hardening guide that the build
+# uses, each with the first GCC and clang versions that have it, as the
+# guide's own table gives them; for -fno-strict-overflow, where the guide
+# names no clang version, the oldest clang tried here. The control-flow
+# flags are each machine's own (cmake/machines.txt says which); the
+# _FORTIFY_SOURCE level needs the C library too. A flag that the compiler
+# rejects although it is at least that version is a fault: a misspelt or
+# broken flag, never merely a missing one. The linker options (-z relro,
+# -z now, -z noexecstack) are binutils' and lld's of any version in use,
+# and every rejection of one is such a fault. README.md lists these flags
+# too, and tests/release/hardening-flags-check compares the two.
+set(HI_THERE_HARDENING_FLAGS
+    # flag                           GCC     clang
+    "-Wformat                        2.95.3  4.0"
+    "-Wformat=2                      2.95.3  4.0"
+    "-Wconversion                    2.95.3  4.0"
+    "-Wimplicit-fallthrough          7.0     4.0"
+    "-Werror=format-security         2.95.3  4.0"
+    "-fstack-protector-strong        4.9     6.0"
+    "-fstack-clash-protection        8.0     11.0"
+    "-fno-delete-null-pointer-checks 3.0     7.0"
+    "-fno-strict-overflow            4.2     14.0"
+    "-fno-strict-aliasing            2.95.3  2.9"
+    "-fcf-protection=full            8.0     7.0"
+    "-mbranch-protection=standard    9.0     8.0"
+    "-fstrict-flex-arrays=3          13.0    16.0"
+    "-ftrivial-auto-var-init=zero    12.0    8.0"
+    "-D_FORTIFY_SOURCE=3             12.0    9.0"
+)
+set(HI_THERE_CONTROL_FLOW_FLAGS -fcf-protection=full -mbranch-protection=standard)
+
+# The first GCC and clang versions that have `flag`, into `gcc` and `clang`
+# in the caller; empty for a flag the table does not hold.
+function(hi_there_flag_versions flag gcc clang)
+    set(${gcc} "" PARENT_SCOPE)
+    set(${clang} "" PARENT_SCOPE)
+    foreach(row IN LISTS HI_THERE_HARDENING_FLAGS)
+        string(REGEX REPLACE " +" ";" fields "${row}")
+        list(GET fields 0 name)
+        if(name STREQUAL flag)
+            list(GET fields 1 first_gcc)
+            list(GET fields 2 first_clang)
+            set(${gcc} "${first_gcc}" PARENT_SCOPE)
+            set(${clang} "${first_clang}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# Whether this compiler is older than the first version that has `flag`;
+# a flag the table does not hold, or a compiler it does not name, is
+# never too old. Sets `result` in the caller, and `needs` to the versions.
+function(hi_there_too_old_for flag result needs)
+    hi_there_flag_versions("${flag}" gcc clang)
+    set(${result} OFF PARENT_SCOPE)
+    set(${needs} "GCC ${gcc} and clang ${clang} have it" PARENT_SCOPE)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND gcc)
+        set(first "${gcc}")
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang$" AND clang)
+        set(first "${clang}")
+    else()
+        return()
+    endif()
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS first)
+        set(${result} ON PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The hardening flags that this compiler must accept: those of the table
+# that it is new enough for, the machine's own control-flow flag only, and
+# the linker options. For the build's facts, which the checks compare with
+# what it accepted.
+function(hi_there_expected_hardening result)
+    set(expected "")
+    foreach(row IN LISTS HI_THERE_HARDENING_FLAGS)
+        string(REGEX REPLACE " .*" "" flag "${row}")
+        if(flag IN_LIST HI_THERE_CONTROL_FLOW_FLAGS
+                AND NOT flag STREQUAL HI_THERE_MACHINE_CONTROL_FLOW)
+            continue()
+        endif()
+        if(flag STREQUAL "-D_FORTIFY_SOURCE=3" AND HI_THERE_SANITIZE)
+            continue()
+        endif()
+        hi_there_too_old_for("${flag}" old needs)
+        if(NOT old)
+            list(APPEND expected "${flag}")
+        endif()
+    endforeach()
+    list(APPEND expected -D_GLIBCXX_ASSERTIONS "-z relro" "-z now" "-z noexecstack")
+    set(${result} "${expected}" PARENT_SCOPE)
+endfunction()
+
 # Notes what became of a hardening flag, for the summary: whether the
-# toolchain `accepted` it; `kind` is `required`, or why the flag may be
-# missing (a compiler version that has it). A rejected required flag stops
-# configure where hardening is required.
-function(hi_there_hardening_outcome flag accepted kind)
+# toolchain `accepted` it. A flag that it rejects is one that it is too
+# old for, by the table, or else a rejected one, which stops configure
+# where hardening is required.
+function(hi_there_hardening_outcome flag accepted)
     string(REGEX REPLACE "^LINKER:(.*),(.*)$" "\\1 \\2" flag "${flag}")
+    hi_there_too_old_for("${flag}" old needs)
     if(accepted)
         set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_ACCEPTED "${flag}")
-    elseif(kind STREQUAL "required")
+    elseif(NOT old)
         if(HI_THERE_REQUIRE_HARDENING)
             message(FATAL_ERROR "hi-there: the toolchain (${CMAKE_CXX_COMPILER}) rejects ${flag}, "
                 "a flag of the OpenSSF compiler hardening guide; hardening is required "
@@ -30,7 +124,7 @@ function(hi_there_hardening_outcome flag accepted kind)
         endif()
         set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_REJECTED "${flag}")
     else()
-        set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_UNAVAILABLE "${flag} (${kind})")
+        set_property(GLOBAL APPEND PROPERTY HI_THERE_HARDENING_UNAVAILABLE "${flag} (${needs})")
     endif()
 endfunction()
 
@@ -67,25 +161,32 @@ endfunction()
 # since some need another: -Werror=format-security needs -Wformat.
 function(hi_there_warning_options)
     set(CMAKE_REQUIRED_FLAGS "-Werror")
-    foreach(flag IN LISTS ARGN)
+    set(warnings "")
+    foreach(row IN LISTS HI_THERE_HARDENING_FLAGS)
+        string(REGEX REPLACE " .*" "" flag "${row}")
+        if(flag MATCHES "^-W")
+            list(APPEND warnings "${flag}")
+        endif()
+    endforeach()
+    foreach(flag IN LISTS warnings)
         string(MAKE_C_IDENTIFIER "HI_THERE_CXX_${flag}" result)
         check_cxx_compiler_flag("${flag}" ${result})
         if(${result})
             add_compile_options("${flag}")
             string(APPEND CMAKE_REQUIRED_FLAGS " ${flag}")
         endif()
-        hi_there_hardening_outcome("${flag}" "${${result}}" required)
+        hi_there_hardening_outcome("${flag}" "${${result}}")
     endforeach()
 endfunction()
 
 # Adds to `target` a hardening compile option, the first of the given
 # alternatives that the compiler accepts, and notes the outcome under the
-# first alternative's name; `kind` as for hi_there_hardening_outcome.
-function(hi_there_hardening_option target kind)
+# first alternative's name.
+function(hi_there_hardening_option target)
     hi_there_first_compile_option(${target} ${ARGN})
     list(GET ARGN 0 flag)
     string(REGEX REPLACE "\\|.*" "" flag "${flag}")
-    hi_there_hardening_outcome("${flag}" "${HI_THERE_CHOSEN}" "${kind}")
+    hi_there_hardening_outcome("${flag}" "${HI_THERE_CHOSEN}")
 endfunction()
 
 # Adds to `target` the first of the given compile options that the compiler
@@ -135,8 +236,10 @@ function(hi_there_link_option target)
 endfunction()
 
 # Can a program that uses the standard streams be linked statically and
-# position-independent here? That needs the static C and C++ libraries.
-function(hi_there_static_pie_links result)
+# position-independent here? That needs the static C and C++ libraries and
+# the C library's start file for a static PIE. Where it cannot, `missing`
+# names the files that the compiler cannot find, if any.
+function(hi_there_static_pie_links result missing)
     set(CMAKE_REQUIRED_FLAGS "-fPIE")
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
     check_cxx_source_compiles([[
@@ -144,6 +247,52 @@ function(hi_there_static_pie_links result)
         int main() { std::cout << "" << std::endl; return 0; }
     ]] HI_THERE_STATIC_PIE_LINKS)
     set(${result} ${HI_THERE_STATIC_PIE_LINKS} PARENT_SCOPE)
+    set(absent "")
+    if(NOT HI_THERE_STATIC_PIE_LINKS)
+        # The compiler gives back the bare name of a file that it cannot find.
+        foreach(file IN ITEMS rcrt1.o libc.a libstdc++.a libm.a libgcc_eh.a)
+            execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
+                OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(found STREQUAL file)
+                list(APPEND absent ${file})
+            endif()
+        endforeach()
+    endif()
+    set(${missing} "${absent}" PARENT_SCOPE)
+endfunction()
+
+# Decides whether `target` links static, when `static` asks for it: the
+# machine table must say that a static PIE links for the machine, and the
+# toolchain must link one. A native build without the static libraries
+# says which files are missing and becomes dynamic, as a user who only
+# builds expects; a cross build stops instead, since its static PIE is the
+# point of it. Sets `result` in the caller.
+function(hi_there_choose_static result static)
+    set(${result} OFF PARENT_SCOPE)
+    if(NOT static)
+        return()
+    endif()
+    if(NOT HI_THERE_MACHINE_STATIC_PIE STREQUAL "yes")
+        message(FATAL_ERROR "hi-there: a static PIE does not link for ${CMAKE_SYSTEM_PROCESSOR}: "
+            "cmake/machines.txt says so (static-pie: ${HI_THERE_MACHINE_STATIC_PIE}); "
+            "configure with -DHI_THERE_STATIC=OFF for a dynamic PIE")
+    endif()
+    hi_there_static_pie_links(links missing)
+    if(links)
+        set(${result} ON PARENT_SCOPE)
+        return()
+    endif()
+    if(missing)
+        list(JOIN missing ", " missing)
+        set(why "${CMAKE_CXX_COMPILER} finds no ${missing}")
+    else()
+        set(why "a static PIE fails to link; CMakeFiles/CMakeConfigureLog.yaml has the linker's words")
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+        message(FATAL_ERROR "hi-there: cannot link a static PIE for ${CMAKE_SYSTEM_PROCESSOR}: "
+            "${why}; configure with -DHI_THERE_STATIC=OFF for a dynamic PIE")
+    endif()
+    message(STATUS "hi-there: static C/C++ libraries not found (${why})")
 endfunction()
 
 # Does the compiler, at fortification `level`, turn a printf-family call in
@@ -190,11 +339,14 @@ function(hi_there_fortify target)
             target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
             hi_there_fortifies_printf(${level} printf)
             set(HI_THERE_FORTIFIED_PRINTF ${printf} CACHE INTERNAL "")
-            hi_there_hardening_outcome(-D_FORTIFY_SOURCE=${level} ON required)
+            hi_there_hardening_outcome(-D_FORTIFY_SOURCE=${level} ON)
+            if(NOT level EQUAL 3)
+                hi_there_hardening_outcome(-D_FORTIFY_SOURCE=3 OFF)
+            endif()
             return()
         endif()
     endforeach()
-    hi_there_hardening_outcome(-D_FORTIFY_SOURCE OFF required)
+    hi_there_hardening_outcome(-D_FORTIFY_SOURCE=3 OFF)
 endfunction()
 
 # Builds `target` as a hardened position-independent executable: static
@@ -202,9 +354,7 @@ endfunction()
 # Sets HI_THERE_LINKED_STATIC in the caller to the mode chosen, and
 # HI_THERE_STARTUP_LAYOUT to whether start-up code is laid out together.
 function(hi_there_harden target static)
-    if(static)
-        hi_there_static_pie_links(static)
-    endif()
+    hi_there_choose_static(static ${static})
     set(HI_THERE_LINKED_STATIC ${static} PARENT_SCOPE)
     set(HI_THERE_STARTUP_LAYOUT OFF PARENT_SCOPE)
 
@@ -226,6 +376,16 @@ function(hi_there_harden target static)
         get_target_property(options ${target} LINK_OPTIONS)
         if("-fuse-ld=lld" IN_LIST options)
             set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)
+            # The list names functions by their mangled names, which lld
+            # matches or passes over without a word: each link checks that
+            # it still names every function of the program's own source.
+            if(target STREQUAL "hi-there")
+                add_custom_command(TARGET ${target} POST_BUILD
+                    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
+                        -DLIST=${PROJECT_SOURCE_DIR}/bench/startup-functions.txt
+                        -P ${PROJECT_SOURCE_DIR}/cmake/scripts/check-startup-order.cmake
+                    VERBATIM)
+            endif()
         endif()
     else()
         hi_there_link_option(${target} -pie)
@@ -235,36 +395,35 @@ function(hi_there_harden target static)
     endif()
 
     # The OpenSSF compiler hardening guide's options for production C++ code
-    # (-O2 there is served by the build type's -O3). -fstrict-flex-arrays is
-    # tried for compilers that have it (GCC 13, clang 15 and later).
-    # Control-flow protection is each machine's own: -fcf-protection for
-    # x86 (CET), -mbranch-protection for aarch64 (BTI and pointer
-    # authentication); each compiler takes only its machine's.
-    foreach(flag IN ITEMS -fstack-protector-strong -fstack-clash-protection
-            -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
-        hi_there_hardening_option(${target} required ${flag})
+    # (-O2 there is served by the build type's -O3), as the table above
+    # lists them. Control-flow protection is each machine's own:
+    # -fcf-protection for x86 (CET), -mbranch-protection for aarch64 (BTI
+    # and pointer authentication); each compiler takes only its machine's.
+    foreach(row IN LISTS HI_THERE_HARDENING_FLAGS)
+        string(REGEX REPLACE " .*" "" flag "${row}")
+        if(flag MATCHES "^-W|^-D" OR (flag IN_LIST HI_THERE_CONTROL_FLOW_FLAGS
+                AND NOT flag STREQUAL HI_THERE_MACHINE_CONTROL_FLOW))
+            continue()
+        elseif(flag STREQUAL "-ftrivial-auto-var-init=zero")
+            # clang before 16 gives zero initialisation only behind an
+            # opt-in option, which it dropped when it made it a plain one.
+            hi_there_hardening_option(${target} "${flag}"
+                "${flag}|-enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang")
+        else()
+            hi_there_hardening_option(${target} "${flag}")
+        endif()
     endforeach()
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|i[3-6]86)$")
-        hi_there_hardening_option(${target} required -fcf-protection=full)
-    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-        hi_there_hardening_option(${target} required -mbranch-protection=standard)
-    endif()
-    hi_there_hardening_option(${target} "GCC 13 and clang 15 have it" -fstrict-flex-arrays=3)
-    # clang 14 gives zero initialisation only behind an opt-in option, which
-    # later versions dropped when they made it a plain option.
-    hi_there_hardening_option(${target} required -ftrivial-auto-var-init=zero
-        "-ftrivial-auto-var-init=zero|-enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang")
     # Checks in the standard library's containers and strings that catch an
     # out-of-range index.
     target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
-    hi_there_hardening_outcome(-D_GLIBCXX_ASSERTIONS ON required)
+    hi_there_hardening_outcome(-D_GLIBCXX_ASSERTIONS ON)
     # Fortified calls bypass the sanitizers' own checks of the same calls.
     if(NOT HI_THERE_SANITIZE)
         hi_there_fortify(${target})
     endif()
     foreach(option IN ITEMS "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack")
         hi_there_link_option(${target} "${option}")
-        hi_there_hardening_outcome("${option}" "${HI_THERE_CHOSEN}" required)
+        hi_there_hardening_outcome("${option}" "${HI_THERE_CHOSEN}")
     endforeach()
 
     # Less start-up work: unused code and data dropped, and the relocations

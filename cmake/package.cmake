@@ -18,18 +18,9 @@ set(CPACK_STRIP_FILES ON)
 # tarball, as uname -m calls it, and Debian's name for the .deb.
 set(CPACK_SYSTEM_NAME "linux-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_HI_THERE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
-# The one table of machines that the packaging knows: a machine missing
-# from it stops configure, since CPack would label its packages with the
-# build machine's architecture instead.
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-else()
-    message(FATAL_ERROR "hi-there: the packaging does not know the machine "
-        "${CMAKE_SYSTEM_PROCESSOR}; add its Debian architecture to the table in "
-        "${CMAKE_CURRENT_LIST_FILE}")
-endif()
+# Debian's name for the machine, from the machine table: CPack would
+# otherwise label the packages with the build machine's architecture.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${HI_THERE_MACHINE_DEBIAN}")
 # Where whoever distributes these packages publishes them and the source
 # offered beside them; the SBOM's download location and the notice say it.
 set(HI_THERE_HOMEPAGE "" CACHE STRING

@@ -40,6 +40,17 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
             COMMAND tar -xf - -C "${committed}"
             WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
             COMMAND_ERROR_IS_FATAL ANY)
+        # The tarball is named by the version that this build was
+        # configured with; a commit that says another (a release prepared
+        # and not yet committed) would put that one inside.
+        file(STRINGS "${committed}/CMakeLists.txt" committed_version REGEX "^    VERSION [0-9.]+$")
+        string(STRIP "${committed_version}" committed_version)
+        string(REGEX REPLACE "^VERSION " "" committed_version "${committed_version}")
+        if(NOT committed_version STREQUAL CPACK_PACKAGE_VERSION)
+            message(FATAL_ERROR "hi-there: ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz would hold "
+                "commit ${commit}, whose version is ${committed_version}, not "
+                "${CPACK_PACKAGE_VERSION}: commit the release (tools/release does) first")
+        endif()
         set(CPACK_INSTALLED_DIRECTORIES "${committed};/")
     else()
         # Ignore patterns match whole paths: only the tree's own builds go.

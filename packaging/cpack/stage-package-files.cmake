@@ -59,8 +59,9 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         set(shlibs "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
         file(REMOVE_RECURSE "${shlibs}")
         file(WRITE "${shlibs}/debian/control" "Source: ${CPACK_PACKAGE_NAME}\n\nPackage: ${CPACK_PACKAGE_NAME}\nArchitecture: any\n")
+        # Its own words reach the terminal: where it fails, they say why.
         execute_process(COMMAND dpkg-shlibdeps -O "${prefix}/bin/hi-there"
-            WORKING_DIRECTORY "${shlibs}" OUTPUT_VARIABLE depends ERROR_QUIET
+            WORKING_DIRECTORY "${shlibs}" OUTPUT_VARIABLE depends
             OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
         string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
         file(REMOVE_RECURSE "${shlibs}")

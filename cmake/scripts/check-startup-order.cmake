@@ -1,0 +1,40 @@
+# SPDX-FileCopyrightText: 2026 The hi-there developers
+# SPDX-License-Identifier: MIT
+
+# After each link that lld lays out by bench/startup-functions.txt: every
+# function that main.cpp defines runs at start-up, so the list must name
+# each, by its mangled name. lld passes over a name that matches nothing
+# without a word, so a renamed function would silently leave the layout.
+#
+#   cmake -DNM=... -DOBJECTS=main.cpp.o -DLIST=bench/startup-functions.txt -P check-startup-order.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND "${NM}" --defined-only --format=posix ${OBJECTS}
+    OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+# Weak definitions are the headers' inline functions, which the linker
+# may take from another object: only the source's own are checked.
+string(REGEX MATCHALL "(^|\n)[^ \n]+ [Tt] " functions "${symbols}")
+file(STRINGS "${LIST}" listed)
+set(missing "")
+foreach(entry IN LISTS functions)
+    string(REGEX REPLACE "^\n?([^ ]+) .*$" "\\1" name "${entry}")
+    # A function's cold part (main.cold) holds what a normal run never does;
+    # the static initialiser is named by each compiler its own way (g++
+    # after the first function, clang after the file), and the list is
+    # made with g++.
+    if(NOT name IN_LIST listed AND NOT name MATCHES "\\.cold$"
+            AND NOT name MATCHES "^_GLOBAL__sub_I_")
+        list(APPEND missing "${name}")
+    endif()
+endforeach()
+if(NOT functions)
+    message(FATAL_ERROR "hi-there: ${NM} found no function in ${OBJECTS}, so the start-up "
+        "order cannot be checked")
+endif()
+if(missing)
+    list(JOIN missing "\n  " missing)
+    message(FATAL_ERROR "hi-there: ${LIST} does not name these functions of main.cpp, "
+        "so lld leaves them out of the start-up layout (renamed?):\n  ${missing}\n"
+        "Run bench/startup-functions on the new program and commit ${LIST}.")
+endif()
