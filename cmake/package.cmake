@@ -11,7 +11,7 @@ set(HI_THERE_MAINTAINER "hi-there developers <hi-there@example.org>"
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME hi-there)
 set(CPACK_PACKAGE_VENDOR "hi-there developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines Hi and There")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines ${HI_THERE_OUTPUT_AND}")
 set(CPACK_PACKAGE_CONTACT "${HI_THERE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 # Package names say which machine they are for: the processor for the
@@ -62,7 +62,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION "hi-there writes two lines to standard output, Hi and then There,
+set(CPACK_PACKAGE_DESCRIPTION "hi-there writes ${HI_THERE_OUTPUT_COUNT} lines to standard output, ${HI_THERE_OUTPUT_THEN},
 each handed to the system as soon as it is complete, and exits with status 0,
 or with status 1 and a diagnostic when the output cannot be written.")
 

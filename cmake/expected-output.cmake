@@ -1,0 +1,58 @@
+# SPDX-FileCopyrightText: 2026 The hi-there developers
+# SPDX-License-Identifier: MIT
+
+# What the program writes, in the words that the manual page and the
+# packages use, taken from tests/expected-output, the one place that keeps
+# the bytes; so that a changed line changes every document that names it:
+#
+#   HI_THERE_OUTPUT_BYTES        how many bytes it writes
+#   HI_THERE_OUTPUT_COUNT        how many lines, in words ("two")
+#   HI_THERE_OUTPUT_AND          the lines, "Hi and There"
+#   HI_THERE_OUTPUT_THEN         the lines, "Hi and then There"
+#   HI_THERE_OUTPUT_THEN_ROFF    the same in bold, for the manual page
+#   HI_THERE_OUTPUT_ROFF         the lines as the manual page's example
+#                                shows them, one a line
+set(expected_file "${PROJECT_SOURCE_DIR}/tests/expected-output")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${expected_file}")
+file(READ "${expected_file}" expected_text)
+string(LENGTH "${expected_text}" HI_THERE_OUTPUT_BYTES)
+if(NOT expected_text MATCHES "\n$" OR expected_text MATCHES "[;\\\\\r]")
+    message(FATAL_ERROR "hi-there: ${expected_file} must be whole lines, each ended by a line "
+        "feed, without semicolons, backslashes or carriage returns, for the documents to name them")
+endif()
+string(REGEX REPLACE "\n$" "" lines "${expected_text}")
+string(REPLACE "\n" ";" lines "${lines}")
+list(LENGTH lines count)
+set(words one two three four five six seven eight nine ten)
+if(count LESS_EQUAL 10)
+    math(EXPR at "${count} - 1")
+    list(GET words ${at} HI_THERE_OUTPUT_COUNT)
+else()
+    set(HI_THERE_OUTPUT_COUNT "${count}")
+endif()
+
+# "A", "A and B", "A, B and C"; `between` goes before the last.
+function(hi_there_join result between format)
+    set(quoted "")
+    foreach(line IN LISTS lines)
+        string(REPLACE "LINE" "${line}" one "${format}")
+        list(APPEND quoted "${one}")
+    endforeach()
+    list(POP_BACK quoted last)
+    if(quoted)
+        list(JOIN quoted ", " text)
+        set(text "${text} ${between} ${last}")
+    else()
+        set(text "${last}")
+    endif()
+    set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+hi_there_join(HI_THERE_OUTPUT_AND "and" "LINE")
+hi_there_join(HI_THERE_OUTPUT_THEN "and then" "LINE")
+hi_there_join(HI_THERE_OUTPUT_THEN_ROFF "and then" "\\fBLINE\\fR")
+# A line that starts with a period or an apostrophe would be a request.
+set(HI_THERE_OUTPUT_ROFF "")
+foreach(line IN LISTS lines)
+    string(APPEND HI_THERE_OUTPUT_ROFF "\\&${line}\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" HI_THERE_OUTPUT_ROFF "${HI_THERE_OUTPUT_ROFF}")
