@@ -12,29 +12,34 @@
 #   HI_THERE_OUTPUT_THEN_ROFF    the same in bold, for the manual page
 #   HI_THERE_OUTPUT_ROFF         the lines as the manual page's example
 #                                shows them, one a line
-set(expected_file "${PROJECT_SOURCE_DIR}/tests/expected-output")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${expected_file}")
-file(READ "${expected_file}" expected_text)
-string(LENGTH "${expected_text}" HI_THERE_OUTPUT_BYTES)
-if(NOT expected_text MATCHES "\n$" OR expected_text MATCHES "[;\\\\\r]")
-    message(FATAL_ERROR "hi-there: ${expected_file} must be whole lines, each ended by a line "
-        "feed, without semicolons, backslashes or carriage returns, for the documents to name them")
+#   HI_THERE_OUTPUT_LINES        the lines themselves, a list
+#
+# HI_THERE_EXPECTED_OUTPUT is the file's path, for the tests too.
+set(HI_THERE_EXPECTED_OUTPUT "${PROJECT_SOURCE_DIR}/tests/expected-output")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_EXPECTED_OUTPUT}")
+file(READ "${HI_THERE_EXPECTED_OUTPUT}" _hi_there_text)
+string(LENGTH "${_hi_there_text}" HI_THERE_OUTPUT_BYTES)
+if(NOT _hi_there_text MATCHES "\n$" OR _hi_there_text MATCHES "[;\\\\\r]")
+    message(FATAL_ERROR "hi-there: ${HI_THERE_EXPECTED_OUTPUT} must be whole lines, each ended "
+        "by a line feed, without semicolons, backslashes or carriage returns, for the "
+        "documents to name them")
 endif()
-string(REGEX REPLACE "\n$" "" lines "${expected_text}")
-string(REPLACE "\n" ";" lines "${lines}")
-list(LENGTH lines count)
-set(words one two three four five six seven eight nine ten)
-if(count LESS_EQUAL 10)
-    math(EXPR at "${count} - 1")
-    list(GET words ${at} HI_THERE_OUTPUT_COUNT)
+string(REGEX REPLACE "\n$" "" HI_THERE_OUTPUT_LINES "${_hi_there_text}")
+string(REPLACE "\n" ";" HI_THERE_OUTPUT_LINES "${HI_THERE_OUTPUT_LINES}")
+list(LENGTH HI_THERE_OUTPUT_LINES _hi_there_count)
+set(_hi_there_words one two three four five six seven eight nine ten)
+if(_hi_there_count LESS_EQUAL 10)
+    math(EXPR _hi_there_at "${_hi_there_count} - 1")
+    list(GET _hi_there_words ${_hi_there_at} HI_THERE_OUTPUT_COUNT)
 else()
-    set(HI_THERE_OUTPUT_COUNT "${count}")
+    set(HI_THERE_OUTPUT_COUNT "${_hi_there_count}")
 endif()
 
-# "A", "A and B", "A, B and C"; `between` goes before the last.
+# The lines, each as `format` has it with LINE in its place: "A", "A and
+# B", "A, B and C"; `between` goes before the last.
 function(hi_there_join result between format)
     set(quoted "")
-    foreach(line IN LISTS lines)
+    foreach(line IN LISTS HI_THERE_OUTPUT_LINES)
         string(REPLACE "LINE" "${line}" one "${format}")
         list(APPEND quoted "${one}")
     endforeach()
@@ -52,7 +57,7 @@ hi_there_join(HI_THERE_OUTPUT_THEN "and then" "LINE")
 hi_there_join(HI_THERE_OUTPUT_THEN_ROFF "and then" "\\fBLINE\\fR")
 # A line that starts with a period or an apostrophe would be a request.
 set(HI_THERE_OUTPUT_ROFF "")
-foreach(line IN LISTS lines)
-    string(APPEND HI_THERE_OUTPUT_ROFF "\\&${line}\n")
+foreach(_hi_there_line IN LISTS HI_THERE_OUTPUT_LINES)
+    string(APPEND HI_THERE_OUTPUT_ROFF "\\&${_hi_there_line}\n")
 endforeach()
 string(REGEX REPLACE "\n$" "" HI_THERE_OUTPUT_ROFF "${HI_THERE_OUTPUT_ROFF}")
