@@ -8,7 +8,8 @@
 # files the linker took is read off its map after every link, and which
 # Debian packages they came from off dpkg (cmake/scripts/list-embedded-libraries.cmake),
 # into one list, build/embedded-libraries.txt, that every package file is
-# written from. A dynamic program carries none of it: its list says so.
+# written from. A dynamic program loads the libraries when it runs, and
+# carries only the start files: its list names those.
 
 include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
 
@@ -41,34 +42,61 @@ else()
     find_program(HI_THERE_LINKER NAMES "${linker}" ld)
 endif()
 mark_as_advanced(HI_THERE_LINKER)
-set(probe "${PROJECT_BINARY_DIR}/CMakeFiles/hi-there-headers-probe.cpp")
-file(WRITE "${probe}" "#include <features.h>\n")
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -M -x c++ "${probe}"
+# The headers that the program's source takes in: the C library's, and the
+# kernel's, which its errno and signal headers include.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -M -x c++ "${PROJECT_SOURCE_DIR}/main.cpp"
     OUTPUT_VARIABLE dependencies ERROR_QUIET)
 string(REGEX MATCH "[^ \\\n]*/features\\.h" c_headers "${dependencies}")
-foreach(tool IN ITEMS dpkg-deb tar gzip xz)
+string(REGEX MATCH "[^ \\\n]*/(linux|asm|asm-generic)/[^ \\\n]*\\.h" kernel_headers "${dependencies}")
+# GCC's own programs: the compiler proper and the linker's driver, which the
+# compiler driver runs, and the assembler. Clang has them built in.
+set(gcc_parts "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    foreach(part IN ITEMS cc1plus collect2 as)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-prog-name=${part}
+            OUTPUT_VARIABLE part_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT IS_ABSOLUTE "${part_path}")
+            find_program(part_path_found NAMES "${part_path}" NO_CACHE)
+            set(part_path "${part_path_found}")
+        endif()
+        set(gcc_${part} "${part_path}")
+    endforeach()
+endif()
+foreach(tool IN ITEMS dpkg-deb tar gzip)
     string(MAKE_C_IDENTIFIER "HI_THERE_${tool}" variable)
     find_program(${variable} ${tool})
     mark_as_advanced(${variable})
 endforeach()
+# dpkg-deb compresses a .deb's members with the xz library it is linked
+# with, not with the xz program.
+set(liblzma "")
+if(HI_THERE_dpkg_deb)
+    execute_process(COMMAND ldd "${HI_THERE_dpkg_deb}" OUTPUT_VARIABLE linked ERROR_QUIET)
+    string(REGEX MATCH "=> (/[^ ]*/liblzma\\.so[^ ]*)" found "${linked}")
+    set(liblzma "${CMAKE_MATCH_1}")
+endif()
 set(tools "")
 foreach(tool IN ITEMS
         "compiler|${CMAKE_CXX_COMPILER}|${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}"
+        "compiler proper (cc1plus)|${gcc_cc1plus}|"
+        "linker driver (collect2)|${gcc_collect2}|"
+        "assembler|${gcc_as}|"
         "linker|${HI_THERE_LINKER}|"
         "C library headers|${c_headers}|"
+        "kernel headers|${kernel_headers}|"
         "build system|${CMAKE_COMMAND}|CMake ${CMAKE_VERSION}"
         "stripping tools (strip, objcopy)|${CMAKE_STRIP}|"
         "package builder|${HI_THERE_dpkg_deb}|"
+        "package compressor (liblzma, which dpkg-deb is linked with)|${liblzma}|"
         "archiver|${HI_THERE_tar}|"
-        "tarball compressor|${HI_THERE_gzip}|"
-        "package compressor|${HI_THERE_xz}|")
+        "tarball compressor|${HI_THERE_gzip}|")
     string(REPLACE "|" ";" fields "${tool}")
     list(GET fields 0 role)
     list(GET fields 1 path)
     list(GET fields 2 version)
     hi_there_debian_package("${path}" package)
-    # One line for each package, naming all its roles: binutils may both
-    # link and strip.
+    # One line for each package, naming all its roles: binutils may
+    # assemble, link and strip.
     string(MAKE_C_IDENTIFIER "${package}" key)
     if(package AND DEFINED roles_${key})
         string(APPEND roles_${key} " and ${role}")
@@ -105,12 +133,15 @@ if(HI_THERE_LINKED_STATIC)
     else()
         set(HI_THERE_EMBEDDED_ORIGIN dpkg)
     endif()
-    set(map "${PROJECT_BINARY_DIR}/hi-there.map")
-    target_link_options(hi-there PRIVATE "LINKER:-Map=${map}")
+elseif(HI_THERE_DPKG_QUERY)
+    set(HI_THERE_EMBEDDED_ORIGIN dpkg)
 else()
-    set(HI_THERE_EMBEDDED_ORIGIN none)
-    set(map "")
+    set(HI_THERE_EMBEDDED_ORIGIN unknown)
 endif()
+# Even a dynamic program holds the start files that the compiler links into
+# every program; the map says which.
+set(map "${PROJECT_BINARY_DIR}/hi-there.map")
+target_link_options(hi-there PRIVATE "LINKER:-Map=${map}")
 
 set(embedded "${PROJECT_BINARY_DIR}/embedded-libraries.txt")
 add_custom_command(OUTPUT "${embedded}"

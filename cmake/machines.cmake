@@ -8,7 +8,7 @@
 # fact that differs between machines is kept there.
 set(HI_THERE_MACHINE_TABLE "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
 set(HI_THERE_MACHINE_COLUMNS
-    processor debian triplet qemu control-flow static-pie cross kernel injection)
+    processor debian triplet qemu control-flow static-pie cross kernel injection glibc-machine)
 
 macro(hi_there_machine key value)
     file(STRINGS "${HI_THERE_MACHINE_TABLE}" _hi_there_rows REGEX "^[^#]")

@@ -13,15 +13,15 @@ cmake_policy(VERSION 3.25)
 # target, which set `hi_there_python`, `hi_there_source_dir` and
 # `hi_there_binary_dir` first.
 
-# What the list of linked libraries says of them: "listed", or "none" for a
-# dynamic build, or "unknown" where dpkg could not tell.
+# What the list of linked libraries says of them: "listed", or "unknown"
+# where dpkg could not tell.
 function(hi_there_embedded_state result)
     set(list "${hi_there_binary_dir}/embedded-libraries.txt")
     if(NOT EXISTS "${list}")
         message(FATAL_ERROR "hi-there: ${list} is missing; build the project before packaging it")
     endif()
-    file(STRINGS "${list}" said REGEX "^# (none|unknown): ")
-    if(said MATCHES "^# (none|unknown): ")
+    file(STRINGS "${list}" said REGEX "^# (unknown): ")
+    if(said MATCHES "^# (unknown): ")
         set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     else()
         set(${result} listed PARENT_SCOPE)
@@ -46,8 +46,8 @@ endfunction()
 
 # The .deb's fields, as Debian Policy 7.8 and dpkg 1.21 mean them:
 # Built-Using, the source packages whose licence makes Debian keep them;
-# Static-Built-Using, every source package linked in. Empty for a dynamic
-# build.
+# Static-Built-Using, every source package linked in (for a dynamic
+# build, those of the start files).
 function(hi_there_built_using kept static)
     hi_there_legal_documents(fields fields)
     set(built_using "")

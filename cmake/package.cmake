@@ -26,6 +26,12 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${HI_THERE_MACHINE_DEBIAN}")
 set(HI_THERE_HOMEPAGE "" CACHE STRING
     "Where the packages and their corresponding source are published (a URL); empty for none")
 set(CPACK_HI_THERE_HOMEPAGE "${HI_THERE_HOMEPAGE}")
+# The project's home page: the SBOM's document namespace is under it. Empty,
+# the default, puts the namespace under the base that SPDX gives documents
+# of creators without a web site of their own, https://spdx.org/spdxdocs.
+set(HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_HOMEPAGE}" CACHE STRING
+    "The project's home page (a URL), under which the SBOM's namespace is; empty for SPDX's default")
+set(CPACK_HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_PROJECT_HOMEPAGE}")
 set(CPACK_HI_THERE_PYTHON "${HI_THERE_PYTHON}")
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")

@@ -26,6 +26,7 @@ import hashlib
 import json
 import os
 import re
+import subprocess
 import sys
 
 
@@ -39,7 +40,7 @@ def fail(message):
 
 # --- the table ------------------------------------------------------------
 
-ROW_FIELDS = ("spdx", "dep5", "common_licenses", "text", "source_kept", "covers")
+ROW_FIELDS = ("spdx", "dep5", "common_licenses", "text", "source_kept")
 
 
 def read_table(path, source_dir):
@@ -85,51 +86,73 @@ def read_table(path, source_dir):
     return table
 
 
-def covers(table, entry, item):
-    """Whether a row's `covers` entry takes in a linked item: the entry
-    itself, or the name of one of the table's sets."""
-    if isinstance(entry, str):
-        if entry not in table.get("sets", {}):
-            fail(f"the table names a set {entry} that it does not define")
-        return any(covers(table, e, item) for e in table["sets"][entry])
-    if entry.get("own"):
-        return item["component"] == "own"
-    if item["component"] == "own":
-        return False
-    if entry.get("component") != item["component"]:
-        return False
-    if "files" in entry:
-        return item["member"] is None and item["name"] in entry["files"]
-    if entry.get("library") != item["name"] or item["member"] is None:
-        return False
-    if any(covers(table, excepted, item) for excepted in entry.get("except", [])):
-        return False
-    return any(fnmatch.fnmatchcase(item["member"], pattern) for pattern in entry.get("members", []))
+def term_keys(licences):
+    """The table's keys by SPDX id: of each licence, and of each exception
+    by the licence it is an exception to."""
+    bases, exceptions = {}, {}
+    for key, row in licences.items():
+        base = row.get("exception_to")
+        if base is None:
+            bases[row["spdx"]] = key
+        else:
+            exceptions[(licences[base]["spdx"], row["spdx"])] = key
+    return bases, exceptions
 
 
-def classify(table, items):
-    """Gives each linked item its SPDX expression and the rows behind it."""
+def terms_of(table, expression, where):
+    """An SPDX expression of ANDed terms as the table's (licence, exception) keys."""
     licences = table["licences"]
+    bases, exceptions = term_keys(licences)
+    terms = []
+    for part in expression.split(" AND "):
+        base, _, exception = part.partition(" WITH ")
+        if base not in bases:
+            fail(f"{where} is under {base}, which legal.json has no licence row for")
+        if exception and (base, exception) not in exceptions:
+            fail(f"{where} is under {part}, and legal.json has no row for the exception")
+        term = (bases[base], exceptions[(base, exception)] if exception else None)
+        if term not in terms:
+            terms.append(term)
+    return terms
+
+
+def classify(table, items, triplet):
+    """Gives each linked item its licences: hi-there's own code the row
+    that covers it; each library file or member what tools/read-licences
+    read in the files it is compiled from (legal.json's `read`)."""
+    licences = table["licences"]
+    own = [key for key, row in licences.items() if {"own": True} in row.get("covers", [])]
+    read = table.get("read", {})
+    members = read.get("members", {}).get(triplet, {})
     for item in items:
-        rows = [key for key, row in licences.items() if any(covers(table, e, item) for e in row["covers"])]
-        bases = [key for key in rows if "exception_to" not in licences[key]]
-        terms = []
-        for base in bases:
-            exceptions = [key for key in rows if licences[key].get("exception_to") == base]
-            if len(exceptions) > 1:
-                fail(f"{item['label']} has two exceptions to {base}: {', '.join(exceptions)}")
-            terms.append((base, exceptions[0] if exceptions else None))
-        for key in rows:
-            base = licences[key].get("exception_to")
-            if base is not None and base not in bases:
-                fail(f"the table gives {item['label']} the exception {key}, but not {base}, "
-                     "the licence it is an exception to")
-        item["terms"] = sorted(terms)
+        item["notices"], item["sources"], item["read_in"] = [], [], None
+        item["why_undetermined"] = None
+        if item["component"] == "own":
+            item["terms"] = [(key, None) for key in own]
+        elif f"{item['component']}:{item['label']}" in members:
+            entry = members[f"{item['component']}:{item['label']}"]
+            files = entry["files"] or entry.get("one of", [])
+            notices = read["sources"][entry["source"]]["files"]
+            item["sources"] = files
+            item["one_of"] = not entry["files"]
+            item["read_in"] = entry["source"]
+            terms = []
+            for path in files:
+                notice = notices[path]
+                if notice not in item["notices"]:
+                    item["notices"].append(notice)
+                if notice == "NONE":
+                    # No notice: what the project says of all its files.
+                    notice = table["projects"][item["component"]]["without_notice"]
+                terms += [t for t in terms_of(table, notice, f"{item['label']} ({path})")
+                          if t not in terms]
+            item["terms"] = sorted(terms, key=lambda term: (term[0], term[1] or ""))
+        else:
+            item["terms"] = []
+            item["why_undetermined"] = ("its source was not read (tools/read-licences): "
+                                        "it is not in legal.json's account of what is linked "
+                                        f"for {triplet or 'this machine'}")
         item["spdx"] = " AND ".join(spdx_term(licences, t) for t in item["terms"]) or "NOASSERTION"
-        why = table.get("undetermined", {}).get(item["component"], {}).get(item["label_in_library"])
-        item["why_undetermined"] = why if not terms else None
-        if terms and why:
-            fail(f"the table gives {item['label']} a licence and says it could not be determined")
 
 
 def spdx_term(licences, term):
@@ -177,7 +200,7 @@ def read_libraries(path):
     except OSError as error:
         fail(f"{path} is missing ({error}); build the project before packaging it")
     for line in lines:
-        match = re.match(r"# (none|unknown): ", line)
+        match = re.match(r"# (unknown): ", line)
         if match:
             state = match.group(1)
             continue
@@ -243,7 +266,8 @@ def groups_of(items):
 
 
 def described(group, whole):
-    """A group of items, short: few names in full, many counted."""
+    """A group of items, short: up to 60 names in full, more counted (a
+    library's common licence, which the others are named apart from)."""
     by_file = {}
     for item in group:
         by_file.setdefault(item["name"], []).append(item)
@@ -251,9 +275,9 @@ def described(group, whole):
     for name, members in by_file.items():
         if members[0]["member"] is None:
             parts.append(name)
-        elif len(members) == len(whole.get(name, [])) and len(members) > 6:
+        elif len(members) == len(whole.get(name, [])) and len(members) > 60:
             parts.append(f"{name} (all {len(members)} members linked)")
-        elif len(members) > 6:
+        elif len(members) > 60:
             parts.append(f"{name} ({len(members)} members)")
         else:
             parts.extend(item["label"] for item in members)
@@ -272,11 +296,17 @@ def text_location(licences, key, texts):
 def notice(table, facts, items, state, texts):
     licences = table["licences"]
     out = [f"hi-there {facts.version} for {facts.processor} Linux", ""]
-    out += wrap("hi-there is linked statically. Besides its own code, under the MIT "
-                "licence, the program contains code of the libraries below, as found on "
-                "the machine that built it. Each file or archive member that the linker "
-                "took is named by the licence of the source file it was compiled from, "
-                "as read in that library's source.")
+    if facts.linking == "static":
+        how = ("hi-there is linked statically. Besides its own code, under the MIT licence, "
+               "the program contains code of the libraries below")
+    else:
+        how = ("hi-there is linked dynamically: it loads the C and C++ libraries when it "
+               "runs. Besides its own code, under the MIT licence, the program contains the "
+               "start files below, which the compiler links into every program")
+    out += wrap(f"{how}, as found on the machine that built it. Each file or archive member "
+                "that the linker took is named by the licences of the source files it was "
+                "compiled from, as read in the Debian source package named (where a file "
+                "carries no notice of its own, by what its project says of all its files).")
     if state == "unknown":
         out += [""] + wrap("Their origin is unknown: this build could not tell which packages "
                            "the libraries came from, or their versions, so it names no "
@@ -303,6 +333,14 @@ def notice(table, facts, items, state, texts):
         sources = sorted({f"{n} {v}" for r in records for n, v in r["sources"]})
         if sources:
             out += wrap("Debian source packages: " + ", ".join(sources), "  ", "    ")
+        read_in = sorted({m["read_in"] for m in members if m["read_in"]})
+        linked = {f"{n} {v}" for r in records for n, v in r["sources"]}
+        for source in read_in:
+            said = f"Licences read in: {source}"
+            if source not in linked:
+                said += (", the newest revision of the same upstream version that Debian's "
+                         "archive gives, as it no longer gives the one linked")
+            out += wrap(said, "  ", "    ")
         out.append("  Licences:")
         whole = {}
         for member in members:
@@ -349,6 +387,13 @@ def notice(table, facts, items, state, texts):
     out += ["", *wrap("Whoever passes the program on offers them with it: in a build of this "
                       "release, `cmake --build build --target corresponding_source` writes them "
                       "to build/corresponding-source/.")]
+    if facts.linking != "static":
+        out += ["", *wrap("Rebuilding against a changed library: the program uses the system's "
+                          "shared libraries when it runs, so a changed library installed in "
+                          "their place is the one it uses. Configuring the release tarball "
+                          "with -DHI_THERE_STATIC=ON instead builds a static program; its "
+                          "notice says how to relink it.")]
+        return "\n".join(out) + "\n"
     out += ["", *wrap("Rebuilding against a changed library: the GNU C Library's licence lets "
                       "you change the library and relink hi-there with your changed version. "
                       "Put your changed libc.a and its start files (rcrt1.o, crti.o and crtn.o, "
@@ -360,6 +405,26 @@ def notice(table, facts, items, state, texts):
                       "Configuring with -DHI_THERE_STATIC=OFF instead builds a program that "
                       "uses the system's shared libraries when it runs.")]
     return "\n".join(out) + "\n"
+
+
+def readme_table(items):
+    """The README's table of what was linked, by licence: the largest first."""
+    rows = []
+    for expression, group in groups_of([i for i in items if i["component"] != "own"]).items():
+        by_file = {}
+        for item in group:
+            by_file.setdefault(item["name"], []).append(item)
+        parts = []
+        for name, members in sorted(by_file.items(), key=lambda entry: -len(entry[1])):
+            if members[0]["member"] is None:
+                parts.append(f"`{name}`")
+            elif len(members) > 6:
+                parts.append(f"{len(members)} members of `{name}`")
+            else:
+                parts.append(f"`{name}`'s " + ", ".join(f"`{m['member']}`" for m in members))
+        rows.append((len(group), f"| {', '.join(parts)} | {expression} |"))
+    rows.sort(key=lambda row: -row[0])
+    return "".join(f"{row}\n" for _, row in rows)
 
 
 def wrap(text, first="", rest=None, width=76):
@@ -376,7 +441,7 @@ def wrap(text, first="", rest=None, width=76):
     return lines
 
 
-def copyright_file(table, head_path, items, state, texts):
+def copyright_file(table, facts, head_path, items, state, texts):
     licences = table["licences"]
     try:
         with open(head_path, encoding="utf-8") as file:
@@ -390,24 +455,31 @@ def copyright_file(table, head_path, items, state, texts):
         if dep5_term(licences, term) not in names:
             names.append(dep5_term(licences, term))
     parts = [header]
-    if state != "none":
-        # Files patterns name source paths, and the embedded code has none in
-        # hi-there's source: the header says what the program as a whole is
-        # under, and why.
-        parts[0] += "\nLicense: " + " and ".join(names) + "\n" + "\n".join(
-            wrap("Comment: The program, bin/hi-there under the installation's prefix, is "
-                 "linked statically: besides hi-there's own code it holds code of the "
-                 "libraries that NOTICE, beside this file, names, file by file and member by "
-                 "member, under the licences that follow. NOTICE also names their versions "
-                 "and Debian source packages, the source offered beside the program, and how "
-                 "to relink it with a changed C library.", "", " "))
+    linking = "statically" if facts.linking == "static" else "dynamically"
+    holds = ("besides hi-there's own code it holds code of the libraries"
+             if facts.linking == "static" else
+             "it loads the C and C++ libraries when it runs, and besides hi-there's own code "
+             "it holds the start files")
+    # Files patterns name source paths, and the embedded code has none in
+    # hi-there's source: the header says what the program as a whole is
+    # under, and why.
+    parts[0] += "\nLicense: " + " and ".join(names) + "\n" + "\n".join(
+        wrap("Comment: The program, bin/hi-there under the installation's prefix, is "
+             f"linked {linking}: {holds} that NOTICE, beside this file, names, file by "
+             "file and member by member, under the licences that follow. NOTICE also names "
+             "their versions and Debian source packages, the source offered beside the "
+             "program" + (", and how to relink it with a changed C library."
+                          if facts.linking == "static" else "."), "", " "))
     parts.append(rest)
     for term in terms:
         base, exception = term
         body = []
         row = licences[base]
         if row["common_licenses"] is None:
-            body += row["text_body"].rstrip("\n").split("\n")
+            # A template's own copyright line, which the Copyright fields fill in.
+            text = re.sub(r"^Copyright \(c\) <year> <copyright holders>\n+", "",
+                          row["text_body"], flags=re.M)
+            body += text.rstrip("\n").split("\n")
         else:
             body += wrap(f"Licensed under {row['title']}.")
             if texts == "common":
@@ -459,6 +531,76 @@ def spdx_id(text):
     return re.sub(r"[^A-Za-z0-9.-]", "-", text)
 
 
+# Debian's copyright-format names of licences that SPDX has ids for.
+DEP5_TO_SPDX = {
+    "GPL-2": "GPL-2.0-only", "GPL-2+": "GPL-2.0-or-later", "GPL-3": "GPL-3.0-only",
+    "GPL-3+": "GPL-3.0-or-later", "LGPL-2": "LGPL-2.0-only", "LGPL-2+": "LGPL-2.0-or-later",
+    "LGPL-2.1": "LGPL-2.1-only", "LGPL-2.1+": "LGPL-2.1-or-later", "LGPL-3": "LGPL-3.0-only",
+    "LGPL-3+": "LGPL-3.0-or-later", "Expat": "MIT", "BSD-2-clause": "BSD-2-Clause",
+    "BSD-3-clause": "BSD-3-Clause", "Apache-2.0": "Apache-2.0", "ISC": "ISC", "Zlib": "Zlib",
+    "0BSD": "0BSD", "CC0-1.0": "CC0-1.0", "MIT": "MIT",
+}
+
+
+def declared_by(package):
+    """What Debian's copyright file for a package declares of it as a whole,
+    in SPDX's terms, and why where that is NOASSERTION."""
+    path = f"/usr/share/doc/{package}/copyright"
+    try:
+        with open(path, encoding="utf-8", errors="replace") as file:
+            text = file.read()
+    except OSError:
+        return "NOASSERTION", f"{path} is not on the machine that built hi-there"
+    if not text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/"):
+        return "NOASSERTION", (f"{path} is not in Debian's machine-readable format, so it "
+                               "declares no licence that SPDX can express")
+    names = []
+    for stanza in re.split(r"\n\s*\n", text):
+        if re.search(r"^Files:", stanza, re.M):
+            found = re.search(r"^License: *(.+)$", stanza, re.M)
+            if found and found.group(1).strip() not in names:
+                names.append(found.group(1).strip())
+    terms = []
+    for name in names:
+        parts = re.split(r" or ", name)
+        if not all(part.strip() in DEP5_TO_SPDX for part in parts):
+            return "NOASSERTION", (f"{path} declares {name}, which is not an SPDX licence")
+        term = " OR ".join(DEP5_TO_SPDX[part.strip()] for part in parts)
+        term = f"({term})" if len(parts) > 1 else term
+        if term not in terms:
+            terms.append(term)
+    if not terms:
+        return "NOASSERTION", f"{path} names no licence"
+    return " AND ".join(sorted(terms)), None
+
+
+def archive_members(path):
+    """{member name: its bytes} of an ar archive, as the linker read them."""
+    members = {}
+    with open(path, "rb") as file:
+        data = file.read()
+    if not data.startswith(b"!<arch>\n"):
+        fail(f"{path} is not an ar archive")
+    at, names = 8, b""
+    while at + 60 <= len(data):
+        header = data[at:at + 60]
+        name, size = header[:16].decode().rstrip(), int(header[48:58].decode())
+        body = data[at + 60:at + 60 + size]
+        if name == "//":
+            names = body
+        elif name not in ("/", "/SYM64/"):
+            if name.startswith("/") and name[1:].isdigit():
+                start = int(name[1:])
+                name = names[start:names.index(b"/\n", start)].decode()
+            else:
+                name = name.rstrip("/")
+            # Where two members share a name, the linker's map cannot tell
+            # them apart; the first is the one that the SBOM describes.
+            members.setdefault(name, body)
+        at += 60 + size + (size & 1)
+    return members
+
+
 def sbom(table, facts, items, state, depends):
     licences = table["licences"]
     with open(facts.program, "rb") as file:
@@ -469,13 +611,14 @@ def sbom(table, facts, items, state, depends):
     created = (datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc) if epoch
                else datetime.datetime.now(datetime.timezone.utc))
     main_id = "SPDXRef-Package-hi-there"
-    comment = f"The program hi-there, for {facts.processor} Linux, as shipped (stripped)"
+    linked = "statically" if facts.linking == "static" else "dynamically"
+    comment = f"The program hi-there, for {facts.processor} Linux, linked {linked}, as shipped (stripped)"
     if state == "unknown":
-        comment += (". It is linked statically with libraries whose origin is unknown: dpkg "
+        comment += (". It is linked with libraries whose origin is unknown: dpkg "
                     "could not tell which packages they came from")
-    packages, relations = [], [("SPDXRef-DOCUMENT", "DESCRIBES", main_id)]
+    packages, files, relations = [], [], [("SPDXRef-DOCUMENT", "DESCRIBES", main_id)]
 
-    def package(spdxid, pname, version, declared, purl, pcomment, supplier, purpose, **more):
+    def package(spdxid, pname, version, declared, purls, pcomment, supplier, purpose, **more):
         entry = {"SPDXID": spdxid, "name": pname, "versionInfo": version, "supplier": supplier,
                  "downloadLocation": more.pop("download", "NOASSERTION"), "filesAnalyzed": False,
                  "licenseConcluded": "NOASSERTION", "licenseDeclared": declared,
@@ -483,28 +626,26 @@ def sbom(table, facts, items, state, depends):
         entry.update(more)
         entry.update({"primaryPackagePurpose": purpose, "comment": pcomment,
                       "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER",
-                                        "referenceType": "purl", "referenceLocator": purl}]})
+                                        "referenceType": "purl", "referenceLocator": purl}
+                                       for purl in purls]})
         packages.append(entry)
 
-    package(main_id, "hi-there", facts.version, "MIT", f"pkg:generic/hi-there@{facts.version}",
-            comment, "Organization: hi-there developers", "APPLICATION",
+    def debian_package(spdxid, pname, version, purl, pcomment, purpose, declared_of=None):
+        declared, why = declared_by(declared_of or pname)
+        package(spdxid, pname, version, declared, [purl], pcomment, "Organization: Debian",
+                purpose, **({"licenseComments": why} if why else {}))
+
+    # The program, and each release artefact that carries it, told apart by
+    # architecture, build kind and file name.
+    qualifiers = f"arch={facts.deb_arch}&build={facts.linking}"
+    purls = [f"pkg:generic/hi-there@{facts.version}?{qualifiers}"]
+    purls += [f"pkg:generic/hi-there@{facts.version}?{qualifiers}&file_name={artefact}"
+              for artefact in facts.artefacts]
+    package(main_id, "hi-there", facts.version, "MIT", purls, comment,
+            "Organization: hi-there developers", "APPLICATION",
             download=facts.homepage or "NOASSERTION",
             copyright="2026 The hi-there developers",
             checksums=[{"algorithm": "SHA256", "checksumValue": sha256}])
-
-    def declared(group):
-        terms = []
-        for item in group:
-            terms += [spdx_term(licences, t) for t in item["terms"]
-                      if spdx_term(licences, t) not in terms]
-        return " AND ".join(sorted(terms)) or "NOASSERTION"
-
-    def undetermined_comment(group):
-        labels = [item["label"] for item in group if item["spdx"] == "NOASSERTION"]
-        if not labels:
-            return {}
-        return {"licenseComments": "The licence of what was linked from " + ", ".join(labels)
-                + " was not determined, and is not part of the declared licence"}
 
     by_package, by_source = {}, {}
     for item in items:
@@ -517,35 +658,76 @@ def sbom(table, facts, items, state, depends):
     for (source, version), group in sorted(by_source.items()):
         spdxid = spdx_id(f"SPDXRef-Package-deb-source-{source}-{version}")
         source_ids[source] = spdxid
-        files = sorted({item["name"] for item in group})
-        package(spdxid, source, version, declared(group),
-                f"pkg:deb/debian/{source}@{purl_version(version)}?arch=source",
-                f"Debian source package of code linked into hi-there from {', '.join(files)}",
-                "Organization: Debian", "LIBRARY", **undetermined_comment(group))
+        names = sorted({item["name"] for item in group})
+        # A source package's copyright file is its binary packages' own.
+        debian_package(spdxid, source, version,
+                       f"pkg:deb/debian/{source}@{purl_version(version)}?arch=source",
+                       f"Debian source package of code linked into hi-there from "
+                       f"{', '.join(names)}", "SOURCE", group[0]["record"]["package"])
+    link = "STATIC_LINK"
     binary_ids = {}
+    archives = {}
     for binary, group in sorted(by_package.items()):
         record = group[0]["record"]
         version, arch = record["package_version"], record["package_arch"]
         spdxid = spdx_id(f"SPDXRef-Package-deb-{binary}-{version}")
         binary_ids[binary] = spdxid
         project = table.get("projects", {}).get(record["component"], {})
-        package(spdxid, binary, version, declared(group),
-                f"pkg:deb/debian/{binary}@{purl_version(version)}?arch={arch}",
-                f"Debian package whose {project.get('title', 'library')} files were linked "
-                "into hi-there", "Organization: Debian", "LIBRARY", **undetermined_comment(group))
-        relations.append((main_id, "STATIC_LINK", spdxid))
+        debian_package(spdxid, binary, version,
+                       f"pkg:deb/debian/{binary}@{purl_version(version)}?arch={arch}",
+                       f"Debian package whose {project.get('title', 'library')} files were "
+                       "linked into hi-there", "LIBRARY")
+        relations.append((main_id, link, spdxid))
         for source, _ in record["sources"]:
             relations.append((spdxid, "GENERATED_FROM", source_ids[source]))
+        for item in sorted(group, key=lambda item: item["label"]):
+            if item["member"] is None:
+                with open(item["path"], "rb") as file:
+                    data = file.read()
+            else:
+                if item["path"] not in archives:
+                    archives[item["path"]] = archive_members(item["path"])
+                data = archives[item["path"]].get(item["member"])
+                if data is None:
+                    fail(f"{item['path']} has no member {item['member']}, which the map names")
+            file_id = spdx_id(f"SPDXRef-File-{item['component']}-{item['label']}")
+            entry = {"SPDXID": file_id,
+                     "fileName": f"{item['path']}({item['member']})" if item["member"]
+                     else item["path"],
+                     "checksums": [{"algorithm": "SHA1",
+                                    "checksumValue": hashlib.sha1(data).hexdigest()},
+                                   {"algorithm": "SHA256",
+                                    "checksumValue": hashlib.sha256(data).hexdigest()}],
+                     "licenseConcluded": item["spdx"],
+                     "licenseInfoInFiles": sorted({part for notice in item["notices"]
+                                                   for part in notice.split(" AND ")})
+                     or ["NOASSERTION"],
+                     "copyrightText": "NOASSERTION"}
+            if item["sources"]:
+                what = "one of " if item.get("one_of") else ""
+                entry["comment"] = (f"Compiled from {what}{', '.join(item['sources'])}, as read "
+                                    f"in the Debian source package {item['read_in']}")
+            else:
+                entry["comment"] = f"Not determined: {item['why_undetermined']}"
+            if "NONE" in item["notices"]:
+                entry["licenseComments"] = (
+                    "A source file carries no licence notice: it is under what its project "
+                    f"says of all its files, {table['projects'][item['component']]['without_notice']}")
+            files.append(entry)
+            relations.append((spdxid, "CONTAINS", file_id))
+            relations.append((main_id, link, file_id))
     for entry in filter(None, depends.split(", ")):
         match = re.fullmatch(r"(\S+)(?: \((.*)\))?", entry)
         if match is None:
             fail(f"not a Depends entry: {entry}")
-        library, wanted = match.group(1), match.group(2) or "NOASSERTION"
+        library = match.group(1)
+        version, arch = installed(library, facts.deb_arch)
         spdxid = spdx_id(f"SPDXRef-Package-deb-run-time-{library}")
-        package(spdxid, library, wanted, "NOASSERTION",
-                f"pkg:deb/debian/{library}?arch={facts.deb_arch}",
-                "Debian package whose shared library hi-there loads at run time, at a version "
-                "that hi-there's Depends field asks for", "Organization: Debian", "LIBRARY")
+        debian_package(spdxid, library, version,
+                       f"pkg:deb/debian/{library}@{purl_version(version)}?arch={arch}",
+                       "Debian package whose shared library hi-there loads at run time, at the "
+                       "version it was built and tested with; the .deb's Depends field asks "
+                       f"for {match.group(2) or 'any version'}", "LIBRARY")
         relations.append((main_id, "DYNAMIC_LINK", spdxid))
     with open(facts.tools, encoding="utf-8") as file:
         for line in file.read().splitlines():
@@ -553,10 +735,9 @@ def sbom(table, facts, items, state, depends):
             if owner:
                 tool_name, tool_version, tool_arch = owner.split(" ")
                 purl = f"pkg:deb/debian/{tool_name}@{purl_version(tool_version)}?arch={tool_arch}"
-                supplier = "Organization: Debian"
             elif tool:
                 tool_name, _, tool_version = tool.rpartition(" ")
-                purl, supplier = f"pkg:generic/{tool_name}@{tool_version}", "NOASSERTION"
+                purl = f"pkg:generic/{tool_name}@{tool_version}"
             else:
                 continue
             # The C library's headers come with the static library linked in.
@@ -564,25 +745,63 @@ def sbom(table, facts, items, state, depends):
                 relations.append((binary_ids[tool_name], "BUILD_TOOL_OF", main_id))
                 continue
             spdxid = spdx_id(f"SPDXRef-Package-build-tool-{tool_name}")
-            package(spdxid, tool_name, tool_version, "NOASSERTION", purl,
-                    f"The {role} that built hi-there", supplier, "APPLICATION")
+            if owner:
+                debian_package(spdxid, tool_name, tool_version, purl,
+                               f"The {role} that built hi-there", "APPLICATION")
+            else:
+                package(spdxid, tool_name, tool_version, "NOASSERTION", [purl],
+                        f"The {role} that built hi-there", "NOASSERTION", "APPLICATION")
             relations.append((spdxid, "BUILD_TOOL_OF", main_id))
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": name,
-        "documentNamespace": f"https://hi-there.example.org/spdx/{name}-{sha256}",
+        "documentNamespace": "",
         "creationInfo": {"created": created.strftime("%Y-%m-%dT%H:%M:%SZ"),
                          "creators": [f"Tool: hi-there-legal-documents-{facts.version}",
                                       "Organization: hi-there developers"]},
         "documentDescribes": [main_id],
         "packages": packages,
+        "files": files,
         "relationships": [{"spdxElementId": a, "relationshipType": kind,
                            "relatedSpdxElement": b} for a, kind, b in relations],
     }
+    # Unique to this document: its own content decides it, under the
+    # project's home page (SPDX's own base for documents where none is set).
+    digest = hashlib.sha256(json.dumps(document, sort_keys=True).encode()).hexdigest()
+    base = (facts.project_homepage.rstrip("/") + "/spdx" if facts.project_homepage
+            else "https://spdx.org/spdxdocs")
+    document["documentNamespace"] = f"{base}/{name}-{digest}"
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
 
 
+def installed(package, arch):
+    """The version and architecture of a Debian package on this machine: the
+    run-time library that the program was built and tested with."""
+    for name in (f"{package}:{arch}", package):
+        done = subprocess.run(["dpkg-query", "--show", "--showformat=${Version} ${Architecture}",
+                               name], capture_output=True, text=True)
+        if done.returncode == 0 and done.stdout.strip():
+            version, found_arch = done.stdout.split()
+            return version, found_arch
+    fail(f"{package}, which hi-there loads at run time, is not installed for {arch}: "
+         "the SBOM cannot name the version it was built and tested with")
+
+
 # --- the command ------------------------------------------------------------
+
+def read_facts(path):
+    """The build's facts (hi-there-facts.sh), as NAME: value."""
+    facts = {}
+    try:
+        with open(path, encoding="utf-8") as file:
+            for line in file:
+                match = re.fullmatch(r"HI_THERE_(\w+)='(.*)'\n?", line)
+                if match:
+                    facts[match.group(1)] = match.group(2)
+    except OSError as error:
+        fail(f"{path} cannot be read: {error}; configure the build first")
+    return facts
+
 
 def write(path, text):
     with open(path, "w", encoding="utf-8") as file:
@@ -591,7 +810,7 @@ def write(path, text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("what", choices=("docs", "fields", "members"))
+    parser.add_argument("what", choices=("docs", "fields", "members", "table"))
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--binary-dir", required=True)
     parser.add_argument("--version", default="")
@@ -602,26 +821,26 @@ def main():
     parser.add_argument("--source-tarball", default="")
     parser.add_argument("--program", help="the program as shipped, for the SBOM's checksum")
     parser.add_argument("--depends", default="", help="the .deb's Depends field")
+    parser.add_argument("--project-homepage", default="",
+                        help="the project's home page, the base of the SBOM's namespace")
+    parser.add_argument("--artefact", action="append", default=[], dest="artefacts",
+                        help="a release artefact that carries the program, by file name")
     parser.add_argument("--out")
     parser.add_argument("--texts", choices=("common", "LICENSES"), default="common")
     facts = parser.parse_args()
     facts.tools = os.path.join(facts.binary_dir, "build-tools.txt")
+    build = read_facts(os.path.join(facts.binary_dir, "hi-there-facts.sh"))
+    facts.triplet, facts.linking = build.get("TRIPLET", ""), build.get("LINKING", "static")
     table = read_table(os.path.join(facts.source_dir, "packaging", "legal.json"), facts.source_dir)
     list_path = os.path.join(facts.binary_dir, "embedded-libraries.txt")
     state, libraries = read_libraries(list_path)
-    if state == "none":
-        # A dynamic program carries only its own code; it loads the
-        # libraries at run time, and its link writes no map.
-        items = [{"path": "hi-there", "name": "hi-there", "member": None, "component": "own",
-                  "record": None, "label": "hi-there", "label_in_library": "hi-there"}]
-    else:
-        items = linked_items(os.path.join(facts.binary_dir, "hi-there.map"), list_path, state,
-                             libraries)
+    items = linked_items(os.path.join(facts.binary_dir, "hi-there.map"), list_path, state,
+                         libraries)
     if state == "unknown":
         for item in items:
             if item["component"] == "unknown":
                 item["component"] = "unknown origin"
-    classify(table, items)
+    classify(table, items, facts.triplet)
     own = [item for item in items if item["component"] == "own"]
     if not own or any(item["spdx"] != table["licences"]["MIT"]["spdx"] for item in own):
         fail("the table does not give hi-there's own code its licence, MIT")
@@ -629,22 +848,22 @@ def main():
     if facts.what == "members":
         for item in items:
             print(f"{item['component']}\t{item['label']}\t{item['spdx']}")
+    elif facts.what == "table":
+        print(readme_table(items), end="")
     elif facts.what == "fields":
-        if state != "none":
-            print(f"Built-Using: {field(built_using(table, items, 'kept'))}")
-            print(f"Static-Built-Using: {field(built_using(table, items, 'static'))}")
+        print(f"Built-Using: {field(built_using(table, items, 'kept'))}")
+        print(f"Static-Built-Using: {field(built_using(table, items, 'static'))}")
     else:
         os.makedirs(facts.out, exist_ok=True)
         write(os.path.join(facts.out, "copyright"),
-              copyright_file(table, os.path.join(facts.source_dir, "packaging", "copyright"),
+              copyright_file(table, facts, os.path.join(facts.source_dir, "packaging", "copyright"),
                              items, state, facts.texts))
-        if state != "none":
-            write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
-            if facts.texts == "LICENSES":
-                texts_dir = os.path.join(facts.out, "LICENSES")
-                os.makedirs(texts_dir, exist_ok=True)
-                for key in used_texts(items):
-                    write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
+        write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
+        if facts.texts == "LICENSES":
+            texts_dir = os.path.join(facts.out, "LICENSES")
+            os.makedirs(texts_dir, exist_ok=True)
+            for key in used_texts(items):
+                write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
         write(os.path.join(facts.out, "hi-there.spdx.json"),
               sbom(table, facts, items, state, facts.depends))
 

@@ -7,6 +7,10 @@
 # the archive's signed indexes as it downloads them.
 #
 #   fetch-debian-sources.py APT_DIR OUTPUT_DIR NAME=VERSION...
+#   fetch-debian-sources.py --update-only APT_DIR -
+#       only sets apt up and reads the indexes, and writes the options that
+#       run apt-get with that set-up to APT_DIR/options.json, for
+#       tools/read-licences
 #
 # apt runs with a configuration of its own under APT_DIR: the system's
 # sources, each with its deb-src twin (the same archive, suites and
@@ -14,6 +18,7 @@
 # system's apt set-up is read, never changed.
 
 import glob
+import json
 import os
 import re
 import shutil
@@ -58,10 +63,14 @@ def deb822_sources(path):
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit("usage: fetch-debian-sources.py APT_DIR OUTPUT_DIR NAME=VERSION...")
-    apt_dir, output = Path(sys.argv[1]), Path(sys.argv[2])
-    wanted = sys.argv[3:]
+    arguments = sys.argv[1:]
+    update_only = arguments[:1] == ["--update-only"]
+    if update_only:
+        arguments = arguments[1:]
+    if len(arguments) < 2:
+        sys.exit("usage: fetch-debian-sources.py [--update-only] APT_DIR OUTPUT_DIR NAME=VERSION...")
+    apt_dir, output = Path(arguments[0]), Path(arguments[1])
+    wanted = arguments[2:]
     shutil.rmtree(apt_dir, ignore_errors=True)
     parts = apt_dir / "sources.list.d"
     parts.mkdir(parents=True)
@@ -88,11 +97,15 @@ def main():
         options += ["-o", "APT::Sandbox::User=root"]
     (apt_dir / "none.list").write_text("")
     subprocess.run(["apt-get", *options, "update", "-qq"], check=True)
+    if update_only:
+        (apt_dir / "options.json").write_text(json.dumps(options) + "\n")
+        return
     output.mkdir(parents=True, exist_ok=True)
     missing = []
     for entry in wanted:
         name, version = entry.split("=", 1)
-        done = subprocess.run(["apt-get", *options, "source", "--download-only", "-qq", entry],
+        done = subprocess.run(["apt-get", *options, "source", "--download-only", "--only-source", "-qq",
+                               entry],
                               cwd=output, capture_output=True, text=True)
         dsc = output / f"{name}_{re.sub(r'^[0-9]+:', '', version)}.dsc"
         if done.returncode != 0 or not dsc.is_file():

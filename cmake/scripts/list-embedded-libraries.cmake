@@ -4,7 +4,7 @@
 # Writes the list of library files linked into hi-there, with the Debian
 # packages they came from, after every link:
 #
-#   cmake -D ORIGIN=dpkg|unknown|none -D MAP=LINKER_MAP -D OUTPUT=LIST
+#   cmake -D ORIGIN=dpkg|unknown -D MAP=LINKER_MAP -D OUTPUT=LIST
 #         -D DPKG_QUERY=PATH -P list-embedded-libraries.cmake
 #
 # One line per file, tab-separated: the component it belongs to (glibc,
@@ -14,17 +14,12 @@
 # source and its version from the package's Built-Using field, else "-"
 # (the upstream version is then that source's); then the binary package's
 # own version and Architecture, as dpkg has them.
-# ORIGIN none (a dynamic build) and unknown (no dpkg) give no lines, only a
-# comment that says why.
+# ORIGIN unknown (no dpkg) gives no lines, only a comment that says why.
 
 cmake_minimum_required(VERSION 3.25)
 
 set(header "# Libraries linked into hi-there, read off the linker's map and dpkg.\n")
 string(APPEND header "# component\tfile\tpackage\tsource\tversion\tupstream version\tbuilt from\tpackage version\tpackage architecture\n")
-if(ORIGIN STREQUAL "none")
-    file(WRITE "${OUTPUT}" "${header}# none: hi-there is linked dynamically and embeds none of the C and C++ libraries\n")
-    return()
-endif()
 if(NOT ORIGIN STREQUAL "dpkg")
     file(WRITE "${OUTPUT}" "${header}# unknown: dpkg cannot tell which packages the libraries linked into hi-there come from\n")
     return()

@@ -17,6 +17,10 @@ cmake_policy(VERSION 3.25)
 #   debug information, split off the unstripped build and named by its
 #   build ID, as Debian's debhelper makes it: hi-there-dbgsym for the .deb,
 #   and a -debug tarball for the tarball, which unpacks into the same tree.
+#   Both carry the program's notice and licence texts: the dbgsym package
+#   by its documentation directory's link to the program's package, on which
+#   it depends at the same version (Debian Policy 12.5), the debug tarball as
+#   copies.
 
 # Writes the debug file of the program that `package` ships under
 # `tree`/`under`/.build-id/, and sets `result` to its build ID. Fails
@@ -77,6 +81,10 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             set(debug "${CPACK_TOPLEVEL_DIRECTORY}/debug")
             file(REMOVE_RECURSE "${debug}")
             hi_there_debug_file("${unpacked}/${tops}/bin/hi-there" "${debug}/${tops}" lib/debug id)
+            # Its debug file describes the library code linked in, so it
+            # carries the program's notice and licence texts too, at the same
+            # place: unpacked into one tree, the two tarballs agree there.
+            file(COPY "${unpacked}/${tops}/share/doc" DESTINATION "${debug}/${tops}/share")
             execute_process(COMMAND find "${debug}" -exec touch --no-dereference
                 --date "@$ENV{SOURCE_DATE_EPOCH}" {} + COMMAND_ERROR_IS_FATAL ANY)
             hi_there_tarball("${debug}" "${tops}"

@@ -41,12 +41,6 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
     set(hi_there_source_dir "${CPACK_HI_THERE_SOURCE_DIR}")
     set(hi_there_binary_dir "${CPACK_HI_THERE_BINARY_DIR}")
     include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
-    hi_there_embedded_state(embedded_state)
-    if(CPACK_HI_THERE_LINKED_STATIC AND embedded_state STREQUAL "none")
-        message(FATAL_ERROR "hi-there: the program is static, but the list of its libraries says it embeds none")
-    elseif(NOT CPACK_HI_THERE_LINKED_STATIC AND NOT embedded_state STREQUAL "none")
-        message(FATAL_ERROR "hi-there: the program is dynamic, but the list of its libraries names some")
-    endif()
     if(CPACK_GENERATOR STREQUAL "DEB")
         set(texts common)
     else()
@@ -71,18 +65,25 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         "--version=${CPACK_PACKAGE_VERSION}" "--processor=${CPACK_HI_THERE_PROCESSOR}"
         "--system-name=${CPACK_SYSTEM_NAME}" "--deb-arch=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
         "--homepage=${CPACK_HI_THERE_HOMEPAGE}" "--source-tarball=${CPACK_HI_THERE_SOURCE_TARBALL_FILE}"
-        "--program=${prefix}/bin/hi-there" "--depends=${depends}")
+        "--program=${prefix}/bin/hi-there" "--depends=${depends}"
+        "--project-homepage=${CPACK_HI_THERE_PROJECT_HOMEPAGE}"
+        "--artefact=${CPACK_HI_THERE_DEB_FILE}" "--artefact=${CPACK_HI_THERE_DBGSYM_FILE}"
+        "--artefact=${CPACK_HI_THERE_TARBALL_FILE}" "--artefact=${CPACK_HI_THERE_DEBUG_TARBALL_FILE}")
 
     if(CPACK_GENERATOR STREQUAL "DEB")
         configure_file("${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in"
             "${doc}/changelog.Debian" @ONLY)
         execute_process(COMMAND gzip -9 --no-name --force "${doc}/changelog.Debian"
             COMMAND_ERROR_IS_FATAL ANY)
+        # The static program's own overrides come after those of every build.
+        file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
+        file(READ "${CPACK_HI_THERE_SOURCE_DIR}/packaging/lintian-overrides" overrides)
         if(CPACK_HI_THERE_LINKED_STATIC)
-            file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
-            file(COPY_FILE "${CPACK_HI_THERE_SOURCE_DIR}/packaging/lintian-overrides"
-                "${prefix}/share/lintian/overrides/${CPACK_PACKAGE_NAME}")
+            file(READ "${CPACK_HI_THERE_SOURCE_DIR}/packaging/lintian-overrides-static" more)
+            string(REGEX REPLACE "^(#[^\n]*\n)+\n" "" more "${more}")
+            string(APPEND overrides "\n${more}")
         endif()
+        file(WRITE "${prefix}/share/lintian/overrides/${CPACK_PACKAGE_NAME}" "${overrides}")
     endif()
 endif()
 
