@@ -21,7 +21,6 @@ Only the standard library is used; the plain build does not run this.
 
 import argparse
 import datetime
-import fnmatch
 import hashlib
 import json
 import os
@@ -602,7 +601,6 @@ def archive_members(path):
 
 
 def sbom(table, facts, items, state, depends):
-    licences = table["licences"]
     with open(facts.program, "rb") as file:
         sha256 = hashlib.sha256(file.read()).hexdigest()
     name = f"hi-there-{facts.version}-{facts.system_name}"
@@ -716,6 +714,14 @@ def sbom(table, facts, items, state, depends):
             files.append(entry)
             relations.append((spdxid, "CONTAINS", file_id))
             relations.append((main_id, link, file_id))
+        # A package that contains files is one whose files were analysed
+        # (SPDX 2.3, 7.8): those linked into hi-there, not all it ships.
+        shipped = [f for f in files if (spdxid, "CONTAINS", f["SPDXID"]) in relations]
+        entry = next(p for p in packages if p["SPDXID"] == spdxid)
+        entry["filesAnalyzed"] = True
+        entry["licenseInfoFromFiles"] = sorted({i for f in shipped for i in f["licenseInfoInFiles"]})
+        entry["comment"] += (f"; of its files, the {len(shipped)} linked into hi-there are "
+                             "described here, each as a file element")
     for entry in filter(None, depends.split(", ")):
         match = re.fullmatch(r"(\S+)(?: \((.*)\))?", entry)
         if match is None:
