@@ -148,9 +148,10 @@ def classify(table, items, triplet):
             item["terms"] = sorted(terms, key=lambda term: (term[0], term[1] or ""))
         else:
             item["terms"] = []
-            item["why_undetermined"] = ("its source was not read (tools/read-licences): "
-                                        "it is not in legal.json's account of what is linked "
-                                        f"for {triplet or 'this machine'}")
+            item["why_undetermined"] = (f"the source of {item['label']} was not read "
+                                        "(tools/read-licences): it is not in legal.json's "
+                                        "account of what is linked for "
+                                        f"{triplet or 'this machine'}")
         item["spdx"] = " AND ".join(spdx_term(licences, t) for t in item["terms"]) or "NOASSERTION"
 
 
