@@ -104,9 +104,10 @@ def main():
     missing = []
     for entry in wanted:
         name, version = entry.split("=", 1)
-        done = subprocess.run(["apt-get", *options, "source", "--download-only", "--only-source", "-qq",
-                               entry],
-                              cwd=output, capture_output=True, text=True)
+        # --only-source: NAME is the source package's, never a binary's,
+        # whose source apt would take at whatever version it has.
+        done = subprocess.run(["apt-get", *options, "source", "--download-only", "--only-source",
+                               "-qq", entry], cwd=output, capture_output=True, text=True)
         dsc = output / f"{name}_{re.sub(r'^[0-9]+:', '', version)}.dsc"
         if done.returncode != 0 or not dsc.is_file():
             said = " ".join((done.stderr.strip() or done.stdout.strip()).split())
