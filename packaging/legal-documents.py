@@ -441,7 +441,7 @@ def wrap(text, first="", rest=None, width=76):
     return lines
 
 
-def copyright_file(table, facts, head_path, items, state, texts):
+def copyright_file(table, facts, head_path, items, texts):
     licences = table["licences"]
     try:
         with open(head_path, encoding="utf-8") as file:
@@ -628,11 +628,13 @@ def sbom(table, facts, items, state, depends):
                                         "referenceType": "purl", "referenceLocator": purl}
                                        for purl in purls]})
         packages.append(entry)
+        return entry
 
     def debian_package(spdxid, pname, version, purl, pcomment, purpose, declared_of=None):
         declared, why = declared_by(declared_of or pname)
-        package(spdxid, pname, version, declared, [purl], pcomment, "Organization: Debian",
-                purpose, **({"licenseComments": why} if why else {}))
+        return package(spdxid, pname, version, declared, [purl], pcomment,
+                       "Organization: Debian", purpose,
+                       **({"licenseComments": why} if why else {}))
 
     # The program, and each release artefact that carries it, told apart by
     # architecture, build kind and file name.
@@ -672,10 +674,11 @@ def sbom(table, facts, items, state, depends):
         spdxid = spdx_id(f"SPDXRef-Package-deb-{binary}-{version}")
         binary_ids[binary] = spdxid
         project = table.get("projects", {}).get(record["component"], {})
-        debian_package(spdxid, binary, version,
-                       f"pkg:deb/debian/{binary}@{purl_version(version)}?arch={arch}",
-                       f"Debian package whose {project.get('title', 'library')} files were "
-                       "linked into hi-there", "LIBRARY")
+        binary_entry = debian_package(
+            spdxid, binary, version, f"pkg:deb/debian/{binary}@{purl_version(version)}?arch={arch}",
+            f"Debian package whose {project.get('title', 'library')} files were linked into "
+            "hi-there", "LIBRARY")
+        shipped = []
         relations.append((main_id, link, spdxid))
         for source, _ in record["sources"]:
             relations.append((spdxid, "GENERATED_FROM", source_ids[source]))
@@ -713,16 +716,16 @@ def sbom(table, facts, items, state, depends):
                     "A source file carries no licence notice: it is under what its project "
                     f"says of all its files, {table['projects'][item['component']]['without_notice']}")
             files.append(entry)
+            shipped.append(entry)
             relations.append((spdxid, "CONTAINS", file_id))
             relations.append((main_id, link, file_id))
         # A package that contains files is one whose files were analysed
         # (SPDX 2.3, 7.8): those linked into hi-there, not all it ships.
-        shipped = [f for f in files if (spdxid, "CONTAINS", f["SPDXID"]) in relations]
-        entry = next(p for p in packages if p["SPDXID"] == spdxid)
-        entry["filesAnalyzed"] = True
-        entry["licenseInfoFromFiles"] = sorted({i for f in shipped for i in f["licenseInfoInFiles"]})
-        entry["comment"] += (f"; of its files, the {len(shipped)} linked into hi-there are "
-                             "described here, each as a file element")
+        binary_entry["filesAnalyzed"] = True
+        binary_entry["licenseInfoFromFiles"] = sorted({i for f in shipped
+                                                       for i in f["licenseInfoInFiles"]})
+        binary_entry["comment"] += (f"; of its files, the {len(shipped)} linked into hi-there "
+                                    "are described here, each as a file element")
     for entry in filter(None, depends.split(", ")):
         match = re.fullmatch(r"(\S+)(?: \((.*)\))?", entry)
         if match is None:
@@ -864,7 +867,7 @@ def main():
         os.makedirs(facts.out, exist_ok=True)
         write(os.path.join(facts.out, "copyright"),
               copyright_file(table, facts, os.path.join(facts.source_dir, "packaging", "copyright"),
-                             items, state, facts.texts))
+                             items, facts.texts))
         write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
         if facts.texts == "LICENSES":
             texts_dir = os.path.join(facts.out, "LICENSES")
