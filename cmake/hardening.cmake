@@ -14,6 +14,8 @@ include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_QUIET ON)
 option(HI_THERE_REQUIRE_HARDENING
     "Stop configure where the toolchain rejects a flag of the OpenSSF hardening guide" OFF)
+option(HI_THERE_STRICT_LAYOUT
+    "Stop the build where bench/startup-functions.txt misses a function of main.cpp (else a warning)" OFF)
 
 # The compiler flags of the OpenSSF compiler hardening guide that the build
 # uses, each with the first GCC and clang versions that have it, as the
@@ -383,6 +385,7 @@ function(hi_there_harden target static)
                 add_custom_command(TARGET ${target} POST_BUILD
                     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
                         -DLIST=${PROJECT_SOURCE_DIR}/bench/startup-functions.txt
+                        -DSTRICT=${HI_THERE_STRICT_LAYOUT} "-DPROGRAM=$<TARGET_FILE:${target}>"
                         -P ${PROJECT_SOURCE_DIR}/cmake/scripts/check-startup-order.cmake
                     VERBATIM)
             endif()

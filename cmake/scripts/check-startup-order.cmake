@@ -33,8 +33,15 @@ if(NOT functions)
         "order cannot be checked")
 endif()
 if(missing)
+    if(STRICT)
+        set(severity FATAL_ERROR)
+    else()
+        set(severity WARNING)
+    endif()
     list(JOIN missing "\n  " missing)
-    message(FATAL_ERROR "hi-there: ${LIST} does not name these functions of main.cpp, "
-        "so lld leaves them out of the start-up layout (renamed?):\n  ${missing}\n"
-        "Run bench/startup-functions on the new program and commit ${LIST}.")
+    message(${severity} "hi-there: ${LIST} does not name these functions of main.cpp, "
+        "so lld leaves them out of the start-up layout, and a run touches more pages "
+        "(the program is otherwise unchanged):\n  ${missing}\n"
+        "Rewrite the list with `bench/startup-functions ${PROGRAM}`, rebuild, and commit "
+        "${LIST}.")
 endif()
