@@ -8,7 +8,9 @@
 //
 // Each rule makes that call on descriptor FD fail with ERRNO (a number)
 // without reaching the kernel; a write rule with COUNT applies only to
-// writes of exactly COUNT bytes. The rules are a seccomp filter installed on
+// writes of exactly COUNT bytes. A write rule's ERRNO may be 0: the write
+// then returns 0, having written nothing and reported no error, as some
+// FUSE file systems answer. The rules are a seccomp filter installed on
 // this process, built by libseccomp for the machine it runs on, which the
 // program inherits through exec. Where the kernel (or an emulator standing
 // in for it) refuses the filter this exits with status 77 and says why.
@@ -74,7 +76,7 @@ std::optional<Rule> parse(std::string const& text)
         target.resize(second);
     }
     auto const fd = number(target);
-    if ((name != "write" && name != "close") || !fd || !error || *error == 0
+    if ((name != "write" && name != "close") || !fd || !error || (*error == 0 && name != "write")
         || *error > largestErrno) {
         return std::nullopt;
     }

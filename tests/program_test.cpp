@@ -328,6 +328,32 @@ TEST_P(ProgramUnderInjectedFault, ReportsExactlyWhatFailedWithStandardInputOpenO
 INSTANTIATE_TEST_SUITE_P(Program, ProgramUnderInjectedFault, testing::ValuesIn(injectedFaults()),
     [](testing::TestParamInfo<InjectedFault> const& info) { return std::string(info.param.name); });
 
+// A write that returns 0 has written nothing and reported no error. The C
+// library's stdio tries it again for as long as that lasts, so the program
+// waits: it must neither exit as if it had written the lines nor say
+// anything. The wait is bounded here.
+TEST(ProgramUnderInjectedZeroWrite, KeepsTryingAndNeverExitsAsIfItHadWritten)
+{
+    constexpr std::chrono::seconds limit{1};
+    Fd const in = devNull();
+    Fd const out = process::anonymousFile();
+    Fd const err = process::anonymousFile();
+    pid_t const pid = launch()
+                          .through({INJECT_FAULT, "write:1=0", "--"})
+                          .input(in.get())
+                          .output(out.get())
+                          .errors(err.get())
+                          .start();
+    std::optional<std::string> const status = process::statusWithin(pid, limit);
+    if (status == "exited with status " + std::to_string(seccompUnavailable)) {
+        GTEST_SKIP() << contents(err);
+    }
+    EXPECT_FALSE(status) << "it " << status.value_or("") << " within " << limit.count()
+                         << " s, though every write returned 0";
+    EXPECT_TRUE(sameBytes("", contents(out)));
+    EXPECT_TRUE(sameBytes("", contents(err)));
+}
+
 TEST(Program, IsKilledBySigpipeWhenThePipeHasNoReader)
 {
     auto [reader, writer] = process::makePipe();
