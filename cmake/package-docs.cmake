@@ -30,9 +30,13 @@ endfunction()
 
 # Runs the generator: `what` and its own arguments after it.
 function(hi_there_legal_documents output what)
+    # Installed since configure ran, python3 is found here all the same.
+    if(NOT hi_there_python)
+        find_program(hi_there_python python3 NO_CACHE)
+    endif()
     if(NOT hi_there_python)
         message(FATAL_ERROR "hi-there: python3 is needed to write what the packages say about "
-            "the code in the program; configure with it installed, or set HI_THERE_PYTHON")
+            "the code in the program: install it (Debian package python3), or set HI_THERE_PYTHON")
     endif()
     execute_process(
         COMMAND "${hi_there_python}" "${hi_there_source_dir}/packaging/legal-documents.py" ${what}

@@ -21,10 +21,10 @@ foreach(entry IN LISTS functions)
     string(REGEX REPLACE "^\n?([^ ]+) .*$" "\\1" name "${entry}")
     # A function's cold part (main.cold) holds what a normal run never does;
     # the static initialiser is named by each compiler its own way (g++
-    # after the first function, clang after the file), and the list is
-    # made with g++.
+    # after the first function, clang after the file, and clang's for one
+    # variable __cxx_global_var_init), and the list is made with g++.
     if(NOT name IN_LIST listed AND NOT name MATCHES "\\.cold$"
-            AND NOT name MATCHES "^_GLOBAL__sub_I_")
+            AND NOT name MATCHES "^(_GLOBAL__sub_I_|__cxx_global_var_init)")
         list(APPEND missing "${name}")
     endif()
 endforeach()
