@@ -14,8 +14,10 @@
 #                                shows them, one a line
 #   HI_THERE_OUTPUT_LINES        the lines themselves, a list
 #
-# HI_THERE_EXPECTED_OUTPUT is the file's path, for the tests too.
-set(HI_THERE_EXPECTED_OUTPUT "${PROJECT_SOURCE_DIR}/tests/expected-output")
+# HI_THERE_EXPECTED_OUTPUT is the file's path, for the tests too. Included
+# before project(), whose description names the lines too.
+set(HI_THERE_EXPECTED_OUTPUT "${CMAKE_CURRENT_LIST_DIR}/../tests/expected-output")
+cmake_path(NORMAL_PATH HI_THERE_EXPECTED_OUTPUT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_EXPECTED_OUTPUT}")
 file(READ "${HI_THERE_EXPECTED_OUTPUT}" _hi_there_text)
 string(LENGTH "${_hi_there_text}" HI_THERE_OUTPUT_BYTES)
