@@ -234,6 +234,9 @@ function(hi_there_link_option target)
             set(HI_THERE_CHOSEN ON PARENT_SCOPE)
             return()
         endif()
+        # Not kept: a linker installed since (lld) is found by the next
+        # configure.
+        unset(${result} CACHE)
     endforeach()
 endfunction()
 
@@ -249,6 +252,11 @@ function(hi_there_static_pie_links result missing)
         int main() { std::cout << "" << std::endl; return 0; }
     ]] HI_THERE_STATIC_PIE_LINKS)
     set(${result} ${HI_THERE_STATIC_PIE_LINKS} PARENT_SCOPE)
+    # Not kept either: static libraries installed since make the next
+    # configure's build static.
+    if(NOT HI_THERE_STATIC_PIE_LINKS)
+        unset(HI_THERE_STATIC_PIE_LINKS CACHE)
+    endif()
     set(absent "")
     if(NOT HI_THERE_STATIC_PIE_LINKS)
         # The compiler gives back the bare name of a file that it cannot find.
