@@ -11,6 +11,9 @@
 #       only sets apt up and reads the indexes, and writes the options that
 #       run apt-get with that set-up to APT_DIR/options.json, for
 #       tools/read-licences
+#   fetch-debian-sources.py --check APT_DIR - NAME=VERSION...
+#       downloads nothing, and fails where the archive does not give one
+#       of them, naming each, so that a release can know before it builds
 #
 # apt runs with a configuration of its own under APT_DIR: the system's
 # sources, each with its deb-src twin (the same archive, suites and
@@ -24,6 +27,8 @@ import re
 import shutil
 import subprocess
 import sys
+import urllib.error
+import urllib.request
 from pathlib import Path
 
 
@@ -65,10 +70,11 @@ def deb822_sources(path):
 def main():
     arguments = sys.argv[1:]
     update_only = arguments[:1] == ["--update-only"]
-    if update_only:
+    check_only = arguments[:1] == ["--check"]
+    if update_only or check_only:
         arguments = arguments[1:]
     if len(arguments) < 2:
-        sys.exit("usage: fetch-debian-sources.py [--update-only] APT_DIR OUTPUT_DIR NAME=VERSION...")
+        sys.exit("usage: fetch-debian-sources.py [--update-only | --check] APT_DIR OUTPUT_DIR NAME=VERSION...")
     apt_dir, output = Path(arguments[0]), Path(arguments[1])
     wanted = arguments[2:]
     shutil.rmtree(apt_dir, ignore_errors=True)
@@ -96,14 +102,34 @@ def main():
         # Its own directories are root's; apt's sandbox user could not write there.
         options += ["-o", "APT::Sandbox::User=root"]
     (apt_dir / "none.list").write_text("")
-    subprocess.run(["apt-get", *options, "update", "-qq"], check=True)
+    updated = subprocess.run(["apt-get", *options, "update", "-qq"], capture_output=True, text=True)
+    if updated.returncode != 0:
+        said = " ".join((updated.stderr.strip() or updated.stdout.strip()).split())
+        fail(f"apt cannot read the source indexes of the system's archives ({said})")
     if update_only:
         (apt_dir / "options.json").write_text(json.dumps(options) + "\n")
         return
-    output.mkdir(parents=True, exist_ok=True)
+    if not check_only:
+        output.mkdir(parents=True, exist_ok=True)
     missing = []
     for entry in wanted:
         name, version = entry.split("=", 1)
+        if check_only:
+            done = subprocess.run(["apt-get", *options, "source", "--print-uris", "--only-source",
+                                   "-qq", entry], capture_output=True, text=True)
+            uris = re.findall(r"^'([^']+)' ", done.stdout, re.M)
+            if done.returncode != 0 or not uris:
+                said = " ".join((done.stderr.strip() or done.stdout.strip()).split())
+                missing.append(f"the source package {name} at version {version} ({said})")
+                continue
+            # An index may list files that the archive no longer has.
+            for uri in uris:
+                try:
+                    urllib.request.urlopen(urllib.request.Request(uri, method="HEAD"), timeout=60)
+                except (urllib.error.URLError, OSError) as error:
+                    missing.append(f"the source package {name} at version {version} ({uri}: {error})")
+                    break
+            continue
         # --only-source: NAME is the source package's, never a binary's,
         # whose source apt would take at whatever version it has.
         done = subprocess.run(["apt-get", *options, "source", "--download-only", "--only-source",

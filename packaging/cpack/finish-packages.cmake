@@ -102,19 +102,19 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         file(REMOVE_RECURSE "${tree}")
         execute_process(COMMAND dpkg-deb --raw-extract "${package}" "${tree}"
             COMMAND_ERROR_IS_FATAL ANY)
-        if(built_using OR static_built_using)
-            # Description comes last: its text runs on over several lines.
-            set(fields "")
-            if(built_using)
-                string(APPEND fields "Built-Using: ${built_using}\n")
-            endif()
-            if(static_built_using)
-                string(APPEND fields "Static-Built-Using: ${static_built_using}\n")
-            endif()
-            file(READ "${tree}/DEBIAN/control" control)
-            string(REPLACE "\nDescription: " "\n${fields}Description: " control "${control}")
-            file(WRITE "${tree}/DEBIAN/control" "${control}")
+        # A program that another machine's packages may depend on, as
+        # Debian marks one: what it does is the same whatever its machine.
+        # Description comes last: its text runs on over several lines.
+        set(fields "Multi-Arch: foreign\n")
+        if(built_using)
+            string(APPEND fields "Built-Using: ${built_using}\n")
         endif()
+        if(static_built_using)
+            string(APPEND fields "Static-Built-Using: ${static_built_using}\n")
+        endif()
+        file(READ "${tree}/DEBIAN/control" control)
+        string(REPLACE "\nDescription: " "\n${fields}Description: " control "${control}")
+        file(WRITE "${tree}/DEBIAN/control" "${control}")
         # One compressor thread: xz splits its output by thread.
         execute_process(COMMAND dpkg-deb --root-owner-group --threads-max=1 --build "${tree}" "${package}"
             OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
