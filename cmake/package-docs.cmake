@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 
-# These run inside cpack, whose own policy settings are old.
+# These run inside cpack and `cmake -P`, whose own policy settings are old.
 cmake_policy(VERSION 3.25)
 
 # What the packages say about the code in the program: the notice, the
@@ -9,9 +9,10 @@ cmake_policy(VERSION 3.25)
 # packaging/legal-documents.py writes them all from the one table of
 # licences, packaging/legal.json, the linker's map and the list of the
 # libraries linked in (build/embedded-libraries.txt); these functions only
-# run it. Included by the CPack scripts and the corresponding_source
-# target, which set `hi_there_python`, `hi_there_source_dir` and
-# `hi_there_binary_dir` first.
+# run it. Included by build/package-docs.cmake, which configure writes
+# with this build's settings for debian/rules and the tarball's staging,
+# and by the corresponding_source target; they set `hi_there_python`,
+# `hi_there_source_dir` and `hi_there_binary_dir` first.
 
 # What the list of linked libraries says of them: "listed", or "unknown"
 # where dpkg could not tell.
@@ -64,4 +65,47 @@ function(hi_there_built_using kept static)
     endif()
     set(${kept} "${built_using}" PARENT_SCOPE)
     set(${static} "${static_built_using}" PARENT_SCOPE)
+endfunction()
+
+# Writes the legal documents of the program `program`, as shipped, into
+# `doc`: with `texts` common, the .deb's, which point to the texts that
+# Debian keeps in /usr/share/common-licenses; with LICENSES, the tarball's,
+# which may go to any Linux system and carry them. `substvars`, if not
+# empty, is the .deb's substvars file: the SBOM takes Depends from it, as
+# dh_shlibdeps wrote it, and it gets the Built-Using fields. The tarball's
+# SBOM is the same as the .deb's: a dynamic program's Depends comes from
+# dpkg-shlibdeps there too.
+function(hi_there_package_docs doc program texts substvars)
+    set(depends "")
+    if(substvars)
+        file(STRINGS "${substvars}" line REGEX "^shlibs:Depends=")
+        string(REGEX REPLACE "^shlibs:Depends=" "" depends "${line}")
+    elseif(NOT hi_there_linked_static)
+        # Its own words reach the terminal: where it fails, they say why.
+        execute_process(COMMAND dpkg-shlibdeps -O "${program}"
+            WORKING_DIRECTORY "${hi_there_source_dir}" OUTPUT_VARIABLE depends
+            OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
+    endif()
+    # `--option=value`, as an empty value is still an argument.
+    hi_there_legal_documents(ignored docs "--out=${doc}" "--texts=${texts}"
+        "--version=${hi_there_version}" "--processor=${hi_there_processor}"
+        "--system-name=${hi_there_system_name}" "--deb-arch=${hi_there_deb_arch}"
+        "--homepage=${hi_there_homepage}" "--source-tarball=${hi_there_source_tarball}"
+        "--program=${program}" "--depends=${depends}"
+        "--project-homepage=${hi_there_project_homepage}" ${hi_there_artefacts})
+    # Whatever the umask of whoever builds.
+    file(GLOB_RECURSE written "${doc}/*")
+    foreach(file IN LISTS written)
+        file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endforeach()
+    if(substvars)
+        hi_there_built_using(built_using static_built_using)
+        file(APPEND "${substvars}" "hi-there:Built-Using=${built_using}\n"
+            "hi-there:Static-Built-Using=${static_built_using}\n")
+        # dh_shlibdeps says nothing of a program that needs no shared library.
+        if(NOT line)
+            file(APPEND "${substvars}" "shlibs:Depends=\n")
+        endif()
+    endif()
 endfunction()

@@ -1,26 +1,23 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 
-# Packages made by `cpack` from a build: a Debian package and a tarball of
-# the installed tree; and by `cpack --config CPackSourceConfig.cmake` (the
-# package_source target) the release tarball of the source.
+# Packages made by `cpack` from a build: a tarball of the installed tree,
+# with its debug tarball; and by `cpack --config CPackSourceConfig.cmake`
+# (the package_source target) the release tarball of the source. The
+# Debian packages are debian/'s, made by dpkg-buildpackage; their names
+# are set here too, and build/package-docs.cmake, which writes the legal
+# documents of both.
 
-set(HI_THERE_MAINTAINER "hi-there developers <hi-there@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
-
-set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME hi-there)
 set(CPACK_PACKAGE_VENDOR "hi-there developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines ${HI_THERE_OUTPUT_AND}")
-set(CPACK_PACKAGE_CONTACT "${HI_THERE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 # Package names say which machine they are for: the processor for the
-# tarball, as uname -m calls it, and Debian's name for the .deb.
+# tarball, as uname -m calls it, and Debian's name for the .deb, from the
+# machine table.
 set(CPACK_SYSTEM_NAME "linux-${CMAKE_SYSTEM_PROCESSOR}")
-set(CPACK_HI_THERE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
-# Debian's name for the machine, from the machine table: CPack would
-# otherwise label the packages with the build machine's architecture.
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${HI_THERE_MACHINE_DEBIAN}")
+set(HI_THERE_DEBIAN_ARCH "${HI_THERE_MACHINE_DEBIAN}")
 # Where whoever distributes these packages publishes them and the source
 # offered beside them; the SBOM's download location and the notice say it.
 set(HI_THERE_HOMEPAGE "" CACHE STRING
@@ -32,55 +29,74 @@ set(CPACK_HI_THERE_HOMEPAGE "${HI_THERE_HOMEPAGE}")
 set(HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_HOMEPAGE}" CACHE STRING
     "The project's home page (a URL), under which the SBOM's namespace is; empty for SPDX's default")
 set(CPACK_HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_PROJECT_HOMEPAGE}")
-set(CPACK_HI_THERE_PYTHON "${HI_THERE_PYTHON}")
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
-set(CPACK_HI_THERE_LINKED_STATIC "${HI_THERE_LINKED_STATIC}")
-# The tools that split the debug information off the program, for its
-# machine.
-set(CPACK_HI_THERE_OBJCOPY "${CMAKE_OBJCOPY}")
-set(CPACK_HI_THERE_READELF "${CMAKE_READELF}")
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack/project-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack/stage-package-files.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack/finish-packages.cmake)
+# The tools that split the debug information off the program, for its
+# machine.
+set(CPACK_HI_THERE_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_HI_THERE_READELF "${CMAKE_READELF}")
 set(CPACK_HI_THERE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-# The release date as a time stamp for the packages' files, and in the form
-# Debian's changelog wants.
+# The release date as a time stamp for the packages' files, as
+# dpkg-buildpackage takes it from debian/changelog.
 execute_process(COMMAND date --utc --date "${HI_THERE_RELEASE_DATE} ${HI_THERE_RELEASE_TIME}" +%s
     OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND date --utc --rfc-email --date "${HI_THERE_RELEASE_DATE} ${HI_THERE_RELEASE_TIME}"
-    OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}")
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HI_THERE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-# A static program needs no shared library, so only a dynamic one is asked.
-if(HI_THERE_LINKED_STATIC)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-else()
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
-set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION "hi-there writes ${HI_THERE_OUTPUT_COUNT} lines to standard output, ${HI_THERE_OUTPUT_THEN},
-each handed to the system as soon as it is complete, and exits with status 0,
-or with status 1 and a diagnostic when the output cannot be written.")
-
-# The packages' file names, once: CPack's own for the .deb and the
-# tarballs, the debug companions' beside them. The build's facts pass them
-# on to the checks.
-set(CPACK_HI_THERE_DEB_FILE
-    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
-set(CPACK_HI_THERE_DBGSYM_FILE
-    "${CPACK_PACKAGE_NAME}-dbgsym_${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
+# The packages' file names, once: dpkg-buildpackage's for the .debs,
+# CPack's own for the tarballs, the debug tarball's beside them. The
+# build's facts pass them on to the checks.
+set(CPACK_HI_THERE_DEB_FILE "${CPACK_PACKAGE_NAME}_${HI_THERE_PACKAGE_VERSION}_${HI_THERE_DEBIAN_ARCH}.deb")
+set(CPACK_HI_THERE_DBGSYM_FILE "${CPACK_PACKAGE_NAME}-dbgsym_${HI_THERE_PACKAGE_VERSION}_${HI_THERE_DEBIAN_ARCH}.deb")
 set(CPACK_HI_THERE_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}.tar.gz")
 set(CPACK_HI_THERE_DEBUG_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}-debug.tar.gz")
 set(CPACK_HI_THERE_SOURCE_TARBALL_FILE "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
+
+
+# The .deb's description, as debian/control must give it: package-check
+# compares them.
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/package-description" @ONLY CONTENT [[
+write the lines @HI_THERE_OUTPUT_AND@
+ hi-there writes @HI_THERE_OUTPUT_COUNT@ lines to standard output, @HI_THERE_OUTPUT_THEN@,
+ each handed to the system as soon as it is complete, and exits with status 0,
+ or with status 1 and a diagnostic when the output cannot be written.
+]])
+
+# Writes the legal documents, with this build's settings:
+#   cmake -DDOC_DIR=DIR -DPROGRAM=FILE [-DTEXTS=LICENSES] [-DSUBSTVARS=FILE] -P build/package-docs.cmake
+# debian/rules runs it on the stripped program, with the package's
+# substvars; the tarball's staging includes it.
+set(artefacts "")
+foreach(name IN ITEMS DEB DBGSYM TARBALL DEBUG_TARBALL)
+    string(APPEND artefacts " \"--artefact=${CPACK_HI_THERE_${name}_FILE}\"")
+endforeach()
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/package-docs.cmake" @ONLY CONTENT [[
+# Written by configure: see cmake/package.cmake.
+cmake_minimum_required(VERSION 3.25)
+set(hi_there_python "@HI_THERE_PYTHON@")
+set(hi_there_source_dir "@PROJECT_SOURCE_DIR@")
+set(hi_there_binary_dir "@PROJECT_BINARY_DIR@")
+set(hi_there_linked_static "@HI_THERE_LINKED_STATIC@")
+set(hi_there_version "@PROJECT_VERSION@")
+set(hi_there_processor "@CMAKE_SYSTEM_PROCESSOR@")
+set(hi_there_system_name "@CPACK_SYSTEM_NAME@")
+set(hi_there_deb_arch "@HI_THERE_DEBIAN_ARCH@")
+set(hi_there_homepage "@HI_THERE_HOMEPAGE@")
+set(hi_there_project_homepage "@HI_THERE_PROJECT_HOMEPAGE@")
+set(hi_there_source_tarball "@CPACK_HI_THERE_SOURCE_TARBALL_FILE@")
+set(hi_there_artefacts@artefacts@)
+include("${hi_there_source_dir}/cmake/package-docs.cmake")
+if(DEFINED DOC_DIR)
+    if(NOT DEFINED TEXTS)
+        set(TEXTS common)
+    endif()
+    hi_there_package_docs("${DOC_DIR}" "${PROGRAM}" "${TEXTS}" "${SUBSTVARS}")
+endif()
+]])
 
 include(CPack)

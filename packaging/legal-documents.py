@@ -866,7 +866,7 @@ def main():
     else:
         os.makedirs(facts.out, exist_ok=True)
         write(os.path.join(facts.out, "copyright"),
-              copyright_file(table, facts, os.path.join(facts.source_dir, "packaging", "copyright"),
+              copyright_file(table, facts, os.path.join(facts.source_dir, "debian", "copyright"),
                              items, facts.texts))
         write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
         if facts.texts == "LICENSES":

@@ -25,9 +25,17 @@ set(CMAKE_CXX_COMPILER "${HI_THERE_TRIPLET}-g++")
 # The emulator is a program of the build machine; the tests start it by its
 # full path, as they start everything. It is cached, so that scripts that
 # run the built program (tests/release/package-check) find it in the cache.
-find_program(HI_THERE_QEMU "${HI_THERE_MACHINE_QEMU}" REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${HI_THERE_QEMU}" CACHE FILEPATH
-    "Runs what this build makes: qemu's user-mode emulator")
+# Only the suite runs what the build makes: a package build that does not
+# run it (nocheck) needs no emulator.
+if(BUILD_TESTING)
+    find_program(HI_THERE_QEMU "${HI_THERE_MACHINE_QEMU}" REQUIRED)
+else()
+    find_program(HI_THERE_QEMU "${HI_THERE_MACHINE_QEMU}")
+endif()
+if(HI_THERE_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${HI_THERE_QEMU}" CACHE FILEPATH
+        "Runs what this build makes: qemu's user-mode emulator")
+endif()
 
 # Libraries and headers for the target (GoogleTest, libseccomp) are Debian's
 # packages of its architecture, installed beside the native ones; programs

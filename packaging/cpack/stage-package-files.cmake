@@ -4,28 +4,50 @@
 # These run inside cpack, whose own policy settings are old.
 cmake_policy(VERSION 3.25)
 
-# Run by CPack on its staging tree, before it packs it, so that what Debian
-# expects of a package is there without being part of `cmake --install`,
-# and so that every package is the same whoever builds it, wherever and
-# whenever.
+# Run by CPack on its staging tree, before it packs it, so that what the
+# tarball carries beside the program is there without being part of
+# `cmake --install`, and so that every package is the same whoever builds
+# it, wherever and whenever.
 
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 
-if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
-    # A version with no changelog entry of its own would be packaged under
-    # the previous version's.
-    set(changelog "${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in")
-    set(version "${CPACK_DEBIAN_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
-    file(READ "${changelog}" newest LIMIT 200)
-    string(REGEX MATCH "^[^\n]*" newest "${newest}")
-    string(FIND "${newest}" "${CPACK_PACKAGE_NAME} (${version}) " at)
-    if(NOT at EQUAL 0)
-        message(FATAL_ERROR "hi-there: ${changelog} has no entry for ${version}, the version "
-            "being packaged; its newest is: ${newest}\nPrepare a release with tools/release.")
+# Writes the debug file of the program `shipped` under
+# `tree`/`under`/.build-id/, named by its build ID, and links the program to
+# it, as dh_strip does for the .deb's hi-there-dbgsym, with the same
+# commands, so that the tarball's program is the .deb's, byte for byte.
+# Fails unless the shipped program and the build it was stripped from
+# carry the same 160-bit build ID.
+function(hi_there_debug_file shipped tree under)
+    foreach(program IN ITEMS "${shipped}" "${CPACK_HI_THERE_BINARY_DIR}/hi-there")
+        execute_process(COMMAND "${CPACK_HI_THERE_READELF}" --notes --wide "${program}"
+            OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY)
+        if(NOT notes MATCHES "Build ID: ([0-9a-f]+)")
+            message(FATAL_ERROR "hi-there: ${program} has no build ID")
+        endif()
+        list(APPEND ids "${CMAKE_MATCH_1}")
+    endforeach()
+    list(GET ids 0 id)
+    list(REMOVE_DUPLICATES ids)
+    string(LENGTH "${id}" length)
+    if(NOT ids STREQUAL id OR NOT length EQUAL 40)
+        message(FATAL_ERROR "hi-there: the shipped program's build ID is not the 160-bit one "
+            "of the build it was stripped from: ${ids}")
     endif()
+    string(SUBSTRING "${id}" 0 2 head)
+    string(SUBSTRING "${id}" 2 -1 rest)
+    set(file "${tree}/${under}/.build-id/${head}/${rest}.debug")
+    file(MAKE_DIRECTORY "${tree}/${under}/.build-id/${head}")
+    execute_process(COMMAND "${CPACK_HI_THERE_OBJCOPY}" --only-keep-debug
+        --compress-debug-sections "${CPACK_HI_THERE_BINARY_DIR}/hi-there" "${file}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    execute_process(COMMAND "${CPACK_HI_THERE_OBJCOPY}" --add-gnu-debuglink "${file}" "${shipped}"
+        COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
 
+
+if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
     set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
-    set(doc "${prefix}/share/doc/${CPACK_PACKAGE_NAME}")
 
     # Manual pages are gzipped, with no file name or time stamp inside.
     file(GLOB_RECURSE pages "${prefix}/share/man/man[1-9]/*.[1-9]")
@@ -33,58 +55,17 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         execute_process(COMMAND gzip -9 --no-name --force "${page}" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
 
-    # What the program carries, and under what licences, from the one table
-    # of licences and what was linked. A .deb points to the texts that
-    # Debian keeps in /usr/share/common-licenses; a tarball, which may go
-    # to any Linux system, carries them.
-    set(hi_there_python "${CPACK_HI_THERE_PYTHON}")
-    set(hi_there_source_dir "${CPACK_HI_THERE_SOURCE_DIR}")
-    set(hi_there_binary_dir "${CPACK_HI_THERE_BINARY_DIR}")
-    include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/package-docs.cmake")
-    if(CPACK_GENERATOR STREQUAL "DEB")
-        set(texts common)
-    else()
-        set(texts LICENSES)
-    endif()
-    # What a dynamic program's .deb will depend on, as CPack asks
-    # dpkg-shlibdeps too, so that the SBOM, the same in both packages, says it.
-    set(depends "")
-    if(NOT CPACK_HI_THERE_LINKED_STATIC)
-        set(shlibs "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
-        file(REMOVE_RECURSE "${shlibs}")
-        file(WRITE "${shlibs}/debian/control" "Source: ${CPACK_PACKAGE_NAME}\n\nPackage: ${CPACK_PACKAGE_NAME}\nArchitecture: any\n")
-        # Its own words reach the terminal: where it fails, they say why.
-        execute_process(COMMAND dpkg-shlibdeps -O "${prefix}/bin/hi-there"
-            WORKING_DIRECTORY "${shlibs}" OUTPUT_VARIABLE depends
-            OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-        string(REGEX REPLACE "^shlibs:Depends=" "" depends "${depends}")
-        file(REMOVE_RECURSE "${shlibs}")
-    endif()
-    # `--option=value`, as an empty value is still an argument.
-    hi_there_legal_documents(ignored docs "--out=${doc}" "--texts=${texts}"
-        "--version=${CPACK_PACKAGE_VERSION}" "--processor=${CPACK_HI_THERE_PROCESSOR}"
-        "--system-name=${CPACK_SYSTEM_NAME}" "--deb-arch=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-        "--homepage=${CPACK_HI_THERE_HOMEPAGE}" "--source-tarball=${CPACK_HI_THERE_SOURCE_TARBALL_FILE}"
-        "--program=${prefix}/bin/hi-there" "--depends=${depends}"
-        "--project-homepage=${CPACK_HI_THERE_PROJECT_HOMEPAGE}"
-        "--artefact=${CPACK_HI_THERE_DEB_FILE}" "--artefact=${CPACK_HI_THERE_DBGSYM_FILE}"
-        "--artefact=${CPACK_HI_THERE_TARBALL_FILE}" "--artefact=${CPACK_HI_THERE_DEBUG_TARBALL_FILE}")
+    # The debug tarball's tree, which finish-packages.cmake packs.
+    set(debug "${CPACK_TOPLEVEL_DIRECTORY}/debug")
+    file(REMOVE_RECURSE "${debug}")
+    hi_there_debug_file("${prefix}/bin/hi-there" "${debug}/${CPACK_PACKAGE_FILE_NAME}" lib/debug)
 
-    if(CPACK_GENERATOR STREQUAL "DEB")
-        configure_file("${CPACK_HI_THERE_SOURCE_DIR}/packaging/changelog.Debian.in"
-            "${doc}/changelog.Debian" @ONLY)
-        execute_process(COMMAND gzip -9 --no-name --force "${doc}/changelog.Debian"
-            COMMAND_ERROR_IS_FATAL ANY)
-        # The static program's own overrides come after those of every build.
-        file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
-        file(READ "${CPACK_HI_THERE_SOURCE_DIR}/packaging/lintian-overrides" overrides)
-        if(CPACK_HI_THERE_LINKED_STATIC)
-            file(READ "${CPACK_HI_THERE_SOURCE_DIR}/packaging/lintian-overrides-static" more)
-            string(REGEX REPLACE "^(#[^\n]*\n)+\n" "" more "${more}")
-            string(APPEND overrides "\n${more}")
-        endif()
-        file(WRITE "${prefix}/share/lintian/overrides/${CPACK_PACKAGE_NAME}" "${overrides}")
-    endif()
+    # What the program carries, and under what licences, as the .deb says
+    # it, with the licence texts, since a tarball may go to any Linux system.
+    set(DOC_DIR "${prefix}/share/doc/${CPACK_PACKAGE_NAME}")
+    set(PROGRAM "${prefix}/bin/hi-there")
+    set(TEXTS LICENSES)
+    include("${CPACK_HI_THERE_BINARY_DIR}/package-docs.cmake")
 endif()
 
 # The builder's umask and clock do not reach the packages: directories and
