@@ -470,7 +470,10 @@ def copyright_file(table, facts, head_path, items, texts):
              "their versions and Debian source packages, the source offered beside the "
              "program" + (", and how to relink it with a changed C library."
                           if facts.linking == "static" else "."), "", " "))
-    parts.append(rest)
+    # The source's own licence paragraphs are written again below, with
+    # those of the code linked in.
+    parts.append("\n\n".join(paragraph for paragraph in rest.split("\n\n")
+                             if not paragraph.startswith(("License:", "#"))))
     for term in terms:
         base, exception = term
         body = []

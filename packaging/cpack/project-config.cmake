@@ -43,9 +43,8 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         # The tarball is named by the version that this build was
         # configured with; a commit that says another (a release prepared
         # and not yet committed) would put that one inside.
-        file(STRINGS "${committed}/CMakeLists.txt" committed_version REGEX "^    VERSION [0-9.]+$")
-        string(STRIP "${committed_version}" committed_version)
-        string(REGEX REPLACE "^VERSION " "" committed_version "${committed_version}")
+        file(STRINGS "${committed}/debian/changelog" committed_version LIMIT_COUNT 1)
+        string(REGEX REPLACE "^hi-there \\(([^)-]*)-[^)]*\\) .*" "\\1" committed_version "${committed_version}")
         if(NOT committed_version STREQUAL CPACK_PACKAGE_VERSION)
             message(FATAL_ERROR "hi-there: ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz would hold "
                 "commit ${commit}, whose version is ${committed_version}, not "
