@@ -11,7 +11,6 @@
 #                                the date stamps the packages' files, as
 #                                dpkg-buildpackage takes SOURCE_DATE_EPOCH
 #                                from the same entry
-#   HI_THERE_RELEASE_DATE_RFC    both as the entry has them
 set(HI_THERE_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/../debian/changelog")
 cmake_path(NORMAL_PATH HI_THERE_CHANGELOG)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_CHANGELOG}")
@@ -35,18 +34,23 @@ set(HI_THERE_PACKAGE_VERSION "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}")
 # Dated in UTC, as tools/release writes it.
 set(_hi_there_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 if(NOT _hi_there_trailer MATCHES
-        "^ -- [^<]+ <[^>]+>  (([A-Z][a-z][a-z]), ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]:[0-9][0-9]:[0-9][0-9]) \\+0000)$")
+        "^ -- [^<]+ <[^>]+>  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]:[0-9][0-9]:[0-9][0-9]) \\+0000$")
     message(FATAL_ERROR "hi-there: the newest entry of ${HI_THERE_CHANGELOG} is not signed "
         "\" -- NAME <ADDRESS>  Mon, 21 Dec 2026 14:10:00 +0000\", in UTC: ${_hi_there_trailer}")
 endif()
-set(HI_THERE_RELEASE_DATE_RFC "${CMAKE_MATCH_1}")
-list(FIND _hi_there_months "${CMAKE_MATCH_4}" _hi_there_month)
-math(EXPR _hi_there_month "${_hi_there_month} + 1" OUTPUT_FORMAT DECIMAL)
+set(_hi_there_day "${CMAKE_MATCH_1}")
+set(_hi_there_month_name "${CMAKE_MATCH_2}")
+set(_hi_there_year "${CMAKE_MATCH_3}")
+set(HI_THERE_RELEASE_TIME "${CMAKE_MATCH_4}")
+list(FIND _hi_there_months "${_hi_there_month_name}" _hi_there_month)
+if(_hi_there_month EQUAL -1)
+    message(FATAL_ERROR "hi-there: ${HI_THERE_CHANGELOG}'s newest entry has no month ${_hi_there_month_name}")
+endif()
+math(EXPR _hi_there_month "${_hi_there_month} + 1")
 if(_hi_there_month LESS 10)
     set(_hi_there_month "0${_hi_there_month}")
 endif()
-set(HI_THERE_RELEASE_DATE "${CMAKE_MATCH_5}-${_hi_there_month}-${CMAKE_MATCH_3}")
-set(HI_THERE_RELEASE_TIME "${CMAKE_MATCH_6}")
-if(_hi_there_month EQUAL 0)
-    message(FATAL_ERROR "hi-there: ${HI_THERE_CHANGELOG}'s newest entry has no month ${CMAKE_MATCH_4}")
+if(_hi_there_day MATCHES "^[0-9]$")
+    set(_hi_there_day "0${_hi_there_day}")
 endif()
+set(HI_THERE_RELEASE_DATE "${_hi_there_year}-${_hi_there_month}-${_hi_there_day}")
