@@ -44,7 +44,7 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         # configured with; a commit that says another (a release prepared
         # and not yet committed) would put that one inside.
         file(STRINGS "${committed}/debian/changelog" committed_version LIMIT_COUNT 1)
-        string(REGEX REPLACE "^hi-there \\(([^)-]*)-[^)]*\\) .*" "\\1" committed_version "${committed_version}")
+        string(REGEX REPLACE "^hi-there \\(([0-9]+:)?([^)-]*)-[^)]*\\) .*" "\\2" committed_version "${committed_version}")
         if(NOT committed_version STREQUAL CPACK_PACKAGE_VERSION)
             message(FATAL_ERROR "hi-there: ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz would hold "
                 "commit ${commit}, whose version is ${committed_version}, not "
