@@ -8,10 +8,10 @@
 #   HI_THERE_PACKAGE_VERSION     the package's, 1.4.0-1, as the .debs' file
 #                                names have it (without an epoch)
 #   HI_THERE_RELEASE_DATE        its date, 2026-12-21, shown in the manual page
-#   HI_THERE_RELEASE_TIME        and time of day, 14:10:00, both in UTC, which
-#                                stamp the tarballs' files, as
-#                                dpkg-buildpackage takes SOURCE_DATE_EPOCH
-#                                from the same entry
+#   HI_THERE_RELEASE_TIME        and time of day, 14:10:00, both in UTC
+#   HI_THERE_RELEASE_EPOCH       the same as seconds, which stamp the
+#                                tarballs' files, as dpkg-buildpackage takes
+#                                SOURCE_DATE_EPOCH from the same entry
 #
 # A distribution's own debian/ may take this one's place: its revision
 # (1.4.0-0ubuntu1), an epoch and a date in any time zone are read as dpkg
@@ -42,13 +42,14 @@ if(NOT _hi_there_trailer MATCHES "^ -- [^<]+ <[^>]+>  ([^ ].+)$")
         "\" -- NAME <ADDRESS>  DATE\": ${_hi_there_trailer}")
 endif()
 set(_hi_there_date "${CMAKE_MATCH_1}")
-execute_process(COMMAND date --utc --date "${_hi_there_date}" "+%Y-%m-%d;%H:%M:%S"
+execute_process(COMMAND date --utc --date "${_hi_there_date}" "+%Y-%m-%d;%H:%M:%S;%s"
     OUTPUT_VARIABLE _hi_there_when OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE _hi_there_status ERROR_QUIET)
-if(NOT _hi_there_status EQUAL 0 OR NOT _hi_there_when MATCHES "^[0-9-]+;[0-9:]+$")
+if(NOT _hi_there_status EQUAL 0 OR NOT _hi_there_when MATCHES "^[0-9-]+;[0-9:]+;[0-9]+$")
     message(FATAL_ERROR "hi-there: the newest entry of ${HI_THERE_CHANGELOG} is dated "
         "\"${_hi_there_date}\", which is no date that date(1) reads, such as "
         "Mon, 21 Dec 2026 14:10:00 +0000")
 endif()
 list(GET _hi_there_when 0 HI_THERE_RELEASE_DATE)
 list(GET _hi_there_when 1 HI_THERE_RELEASE_TIME)
+list(GET _hi_there_when 2 HI_THERE_RELEASE_EPOCH)

@@ -22,13 +22,11 @@ set(HI_THERE_DEBIAN_ARCH "${HI_THERE_MACHINE_DEBIAN}")
 # offered beside them; the SBOM's download location and the notice say it.
 set(HI_THERE_HOMEPAGE "" CACHE STRING
     "Where the packages and their corresponding source are published (a URL); empty for none")
-set(CPACK_HI_THERE_HOMEPAGE "${HI_THERE_HOMEPAGE}")
 # The project's home page: the SBOM's document namespace is under it. Empty,
 # the default, puts the namespace under the base that SPDX gives documents
 # of creators without a web site of their own, https://spdx.org/spdxdocs.
 set(HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_HOMEPAGE}" CACHE STRING
     "The project's home page (a URL), under which the SBOM's namespace is; empty for SPDX's default")
-set(CPACK_HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_PROJECT_HOMEPAGE}")
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack/project-config.cmake)
@@ -39,11 +37,9 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack/finish-packag
 set(CPACK_HI_THERE_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_HI_THERE_READELF "${CMAKE_READELF}")
 set(CPACK_HI_THERE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-# The release date as a time stamp for the packages' files, as
-# dpkg-buildpackage takes it from debian/changelog.
-execute_process(COMMAND date --utc --date "${HI_THERE_RELEASE_DATE} ${HI_THERE_RELEASE_TIME}" +%s
-    OUTPUT_VARIABLE CPACK_HI_THERE_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
+# The release's time stamp for the tarballs' files, as dpkg-buildpackage
+# takes it from debian/changelog for the .debs.
+set(CPACK_HI_THERE_RELEASE_EPOCH "${HI_THERE_RELEASE_EPOCH}")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}")
