@@ -82,6 +82,15 @@ def read_table(path, source_dir):
         for field in ("title", "home"):
             if not project.get(field):
                 fail(f"{path}: the project of {component} does not say its {field}")
+        notices = project.get("notices")
+        if notices is not None:
+            if not re.fullmatch(r"LICENSES\.[a-z0-9+-]+", notices.get("shipped_as", "")):
+                fail(f"{path}: the notices of {component} name no file to ship them as")
+            try:
+                with open(os.path.join(source_dir, notices["text"]), encoding="utf-8") as file:
+                    notices["text_body"] = file.read()
+            except (KeyError, OSError) as error:
+                fail(f"{path}: the notices of {component} cannot be read: {error}")
     return table
 
 
@@ -341,6 +350,10 @@ def notice(table, facts, items, state, texts):
                 said += (", the newest revision of the same upstream version that Debian's "
                          "archive gives, as it no longer gives the one linked")
             out += wrap(said, "  ", "    ")
+        if project and "notices" in project:
+            out += wrap(f"Its own notices of code from other copyright owners, which it asks "
+                        f"to go with every binary made from it: {project['notices']['shipped_as']}, "
+                        "beside this file.", "  ", "    ")
         out.append("  Licences:")
         whole = {}
         for member in members:
@@ -872,6 +885,10 @@ def main():
               copyright_file(table, facts, os.path.join(facts.source_dir, "debian", "copyright"),
                              items, facts.texts))
         write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
+        for component in sorted({item["component"] for item in items}):
+            notices = table.get("projects", {}).get(component, {}).get("notices")
+            if notices:
+                write(os.path.join(facts.out, notices["shipped_as"]), notices["text_body"])
         if facts.texts == "LICENSES":
             texts_dir = os.path.join(facts.out, "LICENSES")
             os.makedirs(texts_dir, exist_ok=True)
