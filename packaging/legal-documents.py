@@ -144,6 +144,7 @@ def classify(table, items, triplet):
             item["sources"] = files
             item["one_of"] = not entry["files"]
             item["read_in"] = entry["source"]
+            item["how"] = entry.get("how")
             terms = []
             for path in files:
                 notice = notices[path]
@@ -617,131 +618,316 @@ def archive_members(path):
     return members
 
 
-def sbom(table, facts, items, state, depends):
+# The SPDX licence list whose ids the documents use: GCC-exception-2.0-note
+# and GNU-compiler-exception joined it in 3.22.
+LICENCE_LIST_VERSION = "3.22"
+
+# What each build tool's role makes: the headers are a dependency of the
+# program's build; dpkg-deb and its compressor make the .debs, tar and gzip
+# the tarballs; the rest build the program.
+TOOL_MAKES = {"C library headers": "headers", "kernel headers": "headers",
+              "package builder": "debs", "package compressor": "debs",
+              "archiver": "tarballs", "tarball compressor": "tarballs"}
+
+
+def sums_of(data):
+    return [{"algorithm": "SHA1", "checksumValue": hashlib.sha1(data).hexdigest()},
+            {"algorithm": "SHA256", "checksumValue": hashlib.sha256(data).hexdigest()}]
+
+
+def distro_codename():
+    """The build machine's release, as Debian's purls name it (distro)."""
+    try:
+        with open("/etc/os-release", encoding="utf-8") as file:
+            found = re.search(r"^VERSION_CODENAME=\"?([a-z]+)\"?$", file.read(), re.M)
+    except OSError:
+        found = None
+    return found.group(1) if found else None
+
+
+def sbom(table, facts, build, items, state, depends):
+    licences = table["licences"]
+    projects = table.get("projects", {})
+    read = table.get("read", {})
     with open(facts.program, "rb") as file:
-        sha256 = hashlib.sha256(file.read()).hexdigest()
+        program_sums = sums_of(file.read())
     name = f"hi-there-{facts.version}-{facts.system_name}"
     # The package build's own time, so that a rebuild gives the same bytes.
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     created = (datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc) if epoch
                else datetime.datetime.now(datetime.timezone.utc))
+    distro = distro_codename()
     main_id = "SPDXRef-Package-hi-there"
     linked = "statically" if facts.linking == "static" else "dynamically"
-    comment = f"The program hi-there, for {facts.processor} Linux, linked {linked}, as shipped (stripped)"
-    if state == "unknown":
-        comment += (". It is linked with libraries whose origin is unknown: dpkg "
-                    "could not tell which packages they came from")
-    packages, files, relations = [], [], [("SPDXRef-DOCUMENT", "DESCRIBES", main_id)]
+    packages, files, relations = [], [], [("SPDXRef-DOCUMENT", "DESCRIBES", main_id, None)]
+    extracted = {}
 
-    def package(spdxid, pname, version, declared, purls, pcomment, supplier, purpose, **more):
-        entry = {"SPDXID": spdxid, "name": pname, "versionInfo": version, "supplier": supplier,
-                 "downloadLocation": more.pop("download", "NOASSERTION"), "filesAnalyzed": False,
-                 "licenseConcluded": "NOASSERTION", "licenseDeclared": declared,
-                 "copyrightText": more.pop("copyright", "NOASSERTION")}
+    def expression(terms):
+        """Terms in the SBOM's words: an exception whose words are not
+        SPDX's is, with its licence, a LicenseRef whose text is given."""
+        said = []
+        for base, exception in terms:
+            row = licences[exception] if exception else None
+            if row and row.get("sbom_licence_ref"):
+                ref = row["sbom_licence_ref"]
+                extracted[ref] = {
+                    "licenseId": ref, "name": f"{licences[base]['spdx']} with {row['dep5']}",
+                    "extractedText": row["text_body"],
+                    "comment": (f"{licences[base]['spdx']}, with this exception, word for word "
+                                f"as {row['text_from']} has it; its words differ from those of "
+                                f"SPDX's {row['spdx']}")}
+                said.append(ref)
+            else:
+                said.append(spdx_term(licences, (base, exception)))
+        return " AND ".join(dict.fromkeys(said)) or "NOASSERTION"
+
+    def package(spdxid, pname, version, declared, purl, pcomment, supplier, purpose, **more):
+        entry = {"SPDXID": spdxid, "name": pname, "versionInfo": version, "supplier": supplier}
+        originator = more.pop("originator", None)
+        if originator:
+            entry["originator"] = originator
+        entry.update({"downloadLocation": more.pop("download", "NOASSERTION"),
+                      "filesAnalyzed": False,
+                      "licenseConcluded": more.pop("concluded", "NOASSERTION"),
+                      "licenseDeclared": declared,
+                      "copyrightText": more.pop("copyright", "NOASSERTION")})
         entry.update(more)
         entry.update({"primaryPackagePurpose": purpose, "comment": pcomment,
                       "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER",
-                                        "referenceType": "purl", "referenceLocator": purl}
-                                       for purl in purls]})
+                                        "referenceType": "purl", "referenceLocator": purl}]})
         packages.append(entry)
         return entry
 
-    def debian_package(spdxid, pname, version, purl, pcomment, purpose, declared_of=None):
+    def debian_package(spdxid, pname, version, purl, pcomment, purpose, declared_of=None,
+                       **more):
         declared, why = declared_by(declared_of or pname)
-        return package(spdxid, pname, version, declared, [purl], pcomment,
+        return package(spdxid, pname, version, declared, purl, pcomment,
                        "Organization: Debian", purpose,
-                       **({"licenseComments": why} if why else {}))
+                       **({"licenseComments": why} if why else {}), **more)
 
-    # The program, and each release artefact that carries it, told apart by
-    # architecture, build kind and file name.
-    qualifiers = f"arch={facts.deb_arch}&build={facts.linking}"
-    purls = [f"pkg:generic/hi-there@{facts.version}?{qualifiers}"]
-    purls += [f"pkg:generic/hi-there@{facts.version}?{qualifiers}&file_name={artefact}"
-              for artefact in facts.artefacts]
-    package(main_id, "hi-there", facts.version, "MIT", purls, comment,
-            "Organization: hi-there developers", "APPLICATION",
-            download=facts.homepage or "NOASSERTION",
-            copyright="2026 The hi-there developers",
-            checksums=[{"algorithm": "SHA256", "checksumValue": sha256}])
+    def deb_purl(pname, version, arch, repository=None):
+        qualifiers = [f"arch={arch}"]
+        if distro and arch != "source":
+            qualifiers.append(f"distro={distro}")
+        if repository:
+            qualifiers.append(f"repository_url={repository}")
+        return f"pkg:deb/debian/{pname}@{purl_version(version)}?{'&'.join(qualifiers)}"
 
-    by_package, by_source = {}, {}
+    # What the program holds, read from the sources of what is linked: its
+    # source files, with what licensecheck found in each.
+    source_files = {}
+
+    def source_file(key, path):
+        """The element of one source file of a Debian source package read."""
+        if (key, path) in source_files:
+            return source_files[(key, path)]
+        entry = read["sources"][key]
+        notice = entry["files"][path]
+        facts_of = entry.get("details", {}).get(path)
+        if facts_of is None:
+            fail(f"legal.json's account of {key} has no checksums of {path}: run "
+                 "tools/read-licences --write")
+        plain = path[len("upstream:"):] if path.startswith("upstream:") else path
+        file_id = spdx_id(f"SPDXRef-File-source-{key}-{plain}")
+        element = {"SPDXID": file_id, "fileName": f"./{plain}", "fileTypes": ["SOURCE"],
+                   "checksums": [{"algorithm": "SHA1", "checksumValue": facts_of["sha1"]},
+                                 {"algorithm": "SHA256", "checksumValue": facts_of["sha256"]}]}
+        includes = entry.get("included", {}).get(path, [])
+        if notice == "NONE":
+            element["licenseConcluded"] = expression(terms_of(
+                table, projects[source_component[key]]["without_notice"], path))
+            element["licenseInfoInFiles"] = ["NONE"]
+            element["licenseComments"] = ("No licence notice: under what its project says "
+                                          "of all its files")
+        elif includes:
+            element["licenseConcluded"] = expression(terms_of(table, notice, path))
+            element["licenseInfoInFiles"] = ["NONE"]
+            element["licenseComments"] = ("No licence notice of its own: it includes "
+                                          f"{', '.join(includes)}, whose notices it is under")
+        else:
+            element["licenseConcluded"] = expression(terms_of(table, notice, path))
+            element["licenseInfoInFiles"] = [expression([t]) for t in
+                                             terms_of(table, notice, path)]
+        element["copyrightText"] = facts_of["copyright"]
+        if plain != path:
+            element["comment"] = ("As the upstream source has it: the Debian revision read "
+                                  "removed it")
+        files.append(element)
+        source_files[(key, path)] = file_id
+        relations.append((source_ids[key], "CONTAINS", file_id, None))
+        for included in includes:
+            relations.append((file_id, "DEPENDS_ON", source_file(key, included),
+                              "it includes the file"))
+        return file_id
+
+    by_package, by_source, source_component = {}, {}, {}
     for item in items:
         record = item["record"]
         if record:
             by_package.setdefault(record["package"], []).append(item)
             for source in record["sources"]:
                 by_source.setdefault(source, []).append(item)
+        if item.get("read_in"):
+            source_component[item["read_in"]] = item["component"]
+    copyrights = ["2026 The hi-there developers"]
     source_ids = {}
     for (source, version), group in sorted(by_source.items()):
         spdxid = spdx_id(f"SPDXRef-Package-deb-source-{source}-{version}")
-        source_ids[source] = spdxid
         names = sorted({item["name"] for item in group})
+        project = projects.get(group[0]["component"], {})
+        read_in = sorted({item["read_in"] for item in group if item["read_in"]})
+        lines = sorted({line for key in read_in
+                        for facts_of in read["sources"][key].get("details", {}).values()
+                        for line in facts_of.get("copyright", "NONE").split("\n")
+                        if line not in ("NONE", "NOASSERTION")})
+        copyrights += [line for line in lines if line not in copyrights]
         # A source package's copyright file is its binary packages' own.
-        debian_package(spdxid, source, version,
-                       f"pkg:deb/debian/{source}@{purl_version(version)}?arch=source",
-                       f"Debian source package of code linked into hi-there from "
-                       f"{', '.join(names)}", "SOURCE", group[0]["record"]["package"])
-    link = "STATIC_LINK"
-    binary_ids = {}
-    archives = {}
+        entry = debian_package(spdxid, source, version, deb_purl(source, version, "source"),
+                               f"Debian source package of code linked into hi-there from "
+                               f"{', '.join(names)}", "SOURCE", group[0]["record"]["package"],
+                               originator=project.get("originator"),
+                               copyright="\n".join(lines) or "NOASSERTION")
+        for key in read_in:
+            source_ids[key] = spdxid
+        if read_in and read_in != [f"{source} {version}"]:
+            entry["comment"] += (f"; its files are described as read in {', '.join(read_in)}, "
+                                 "the newest revision of the same upstream version that "
+                                 "Debian's archive gives")
+        source_ids[f"{source} {version}"] = spdxid
+    binary_ids, archives, archive_ids = {}, {}, {}
     for binary, group in sorted(by_package.items()):
         record = group[0]["record"]
         version, arch = record["package_version"], record["package_arch"]
         spdxid = spdx_id(f"SPDXRef-Package-deb-{binary}-{version}")
         binary_ids[binary] = spdxid
-        project = table.get("projects", {}).get(record["component"], {})
+        project = projects.get(record["component"], {})
         binary_entry = debian_package(
-            spdxid, binary, version, f"pkg:deb/debian/{binary}@{purl_version(version)}?arch={arch}",
+            spdxid, binary, version, deb_purl(binary, version, arch),
             f"Debian package whose {project.get('title', 'library')} files were linked into "
-            "hi-there", "LIBRARY")
+            "hi-there", "LIBRARY", originator=project.get("originator"))
+        relations.append((main_id, "STATIC_LINK", spdxid, None))
+        for source, source_version in record["sources"]:
+            relations.append((spdxid, "GENERATED_FROM",
+                              spdx_id(f"SPDXRef-Package-deb-source-{source}-{source_version}"),
+                              None))
         shipped = []
-        relations.append((main_id, link, spdxid))
-        for source, _ in record["sources"]:
-            relations.append((spdxid, "GENERATED_FROM", source_ids[source]))
         for item in sorted(group, key=lambda item: item["label"]):
+            relative = "./" + os.path.realpath(item["path"]).lstrip("/")
             if item["member"] is None:
                 with open(item["path"], "rb") as file:
                     data = file.read()
+                holder = spdxid
             else:
                 if item["path"] not in archives:
                     archives[item["path"]] = archive_members(item["path"])
+                    with open(item["path"], "rb") as file:
+                        whole = file.read()
+                    archive_id = spdx_id(f"SPDXRef-File-{binary}-{relative}")
+                    archive_ids[item["path"]] = archive_id
+                    files.append({"SPDXID": archive_id, "fileName": relative,
+                                  "fileTypes": ["ARCHIVE"], "checksums": sums_of(whole),
+                                  "licenseConcluded": "NOASSERTION",
+                                  "licenseInfoInFiles": ["NOASSERTION"],
+                                  "copyrightText": "NOASSERTION",
+                                  "comment": "A static library: of its members, those that "
+                                             "hi-there links are described"})
+                    shipped.append(files[-1])
+                    relations.append((spdxid, "CONTAINS", archive_id, None))
                 data = archives[item["path"]].get(item["member"])
                 if data is None:
                     fail(f"{item['path']} has no member {item['member']}, which the map names")
+                holder = archive_ids[item["path"]]
             file_id = spdx_id(f"SPDXRef-File-{item['component']}-{item['label']}")
             entry = {"SPDXID": file_id,
-                     "fileName": f"{item['path']}({item['member']})" if item["member"]
-                     else item["path"],
-                     "checksums": [{"algorithm": "SHA1",
-                                    "checksumValue": hashlib.sha1(data).hexdigest()},
-                                   {"algorithm": "SHA256",
-                                    "checksumValue": hashlib.sha256(data).hexdigest()}],
-                     "licenseConcluded": item["spdx"],
-                     "licenseInfoInFiles": sorted({part for notice in item["notices"]
-                                                   for part in notice.split(" AND ")})
-                     or ["NOASSERTION"],
-                     "copyrightText": "NOASSERTION"}
+                     "fileName": f"{relative}({item['member']})" if item["member"] else relative,
+                     "fileTypes": ["BINARY"], "checksums": sums_of(data),
+                     "licenseConcluded": expression(item["terms"]),
+                     "licenseInfoInFiles": ["NOASSERTION"], "copyrightText": "NOASSERTION"}
             if item["sources"]:
-                what = "one of " if item.get("one_of") else ""
-                entry["comment"] = (f"Compiled from {what}{', '.join(item['sources'])}, as read "
-                                    f"in the Debian source package {item['read_in']}")
+                entry["licenseComments"] = (
+                    "Concluded from the licence notices of the source files it is compiled "
+                    "from, which it is GENERATED_FROM, as read in the Debian source package "
+                    f"{item['read_in']}")
+                entry["comment"] = f"Compiled from {', '.join(item['sources'])}"
+                if item.get("how"):
+                    entry["comment"] += f" ({item['how']})"
+                for path in item["sources"]:
+                    if path in read["sources"][item["read_in"]].get("details", {}):
+                        relations.append((file_id, "GENERATED_FROM",
+                                          source_file(item["read_in"], path), None))
+                    else:
+                        entry["comment"] += (f"; {path}, which no source package of this "
+                                             f"document holds, is under "
+                                             f"{read['sources'][item['read_in']]['files'][path]}")
             else:
                 entry["comment"] = f"Not determined: {item['why_undetermined']}"
-            if "NONE" in item["notices"]:
-                entry["licenseComments"] = (
-                    "A source file carries no licence notice: it is under what its project "
-                    f"says of all its files, {table['projects'][item['component']]['without_notice']}")
             files.append(entry)
             shipped.append(entry)
-            relations.append((spdxid, "CONTAINS", file_id))
-            relations.append((main_id, link, file_id))
+            relations.append((holder, "CONTAINS", file_id, None))
+            relations.append((main_id, "STATIC_LINK", file_id, None))
         # A package that contains files is one whose files were analysed
         # (SPDX 2.3, 7.8): those linked into hi-there, not all it ships.
         binary_entry["filesAnalyzed"] = True
-        binary_entry["licenseInfoFromFiles"] = sorted({i for f in shipped
-                                                       for i in f["licenseInfoInFiles"]})
-        binary_entry["comment"] += (f"; of its files, the {len(shipped)} linked into hi-there "
+        binary_entry["licenseInfoFromFiles"] = ["NOASSERTION"]
+        binary_entry["comment"] += (f"; of its files, those linked into hi-there "
                                     "are described here, each as a file element")
+
+    # The program: what it holds, concluded member by member, and what the
+    # project declares of it, as its copyright file says it.
+    terms = used_terms(items)
+    undetermined = [item["label"] for item in items if not item["terms"]]
+    concluded = "NOASSERTION" if undetermined or state == "unknown" else expression(terms)
+    how = (f"The conjunction of the licences of hi-there's own code (MIT) and of the "
+           f"{sum(1 for item in items if item['component'] != 'own')} library files and "
+           "members linked into it, each concluded from the notices of the source files it "
+           "is compiled from (its file element)")
+    if concluded == "NOASSERTION":
+        how = (f"Not concluded: the licences of {', '.join(undetermined) or 'its libraries'} "
+               "were not determined")
+    comment = f"The program hi-there, for {facts.processor} Linux, linked {linked}, as shipped (stripped)"
+    if state == "unknown":
+        comment += (". It is linked with libraries whose origin is unknown: dpkg "
+                    "could not tell which packages they came from")
+    package(main_id, "hi-there", facts.version, expression(terms),
+            f"pkg:generic/hi-there@{facts.version}?arch={facts.deb_arch}", comment,
+            "Organization: hi-there developers", "APPLICATION",
+            download=facts.homepage or "NOASSERTION", concluded=concluded,
+            licenseComments=how + ". Declared as its copyright file declares it.",
+            copyright="\n".join(copyrights), checksums=program_sums)
+
+    # The release's artefacts that carry the program, each its own element.
+    # None can hold its own checksum: the SBOM published beside them adds
+    # theirs.
+    artefacts = {}
+    repository = facts.homepage or None
+    for kind, pname, purpose, what in (
+            ("DEB_FILE", "hi-there", "INSTALL", "The Debian package of the program"),
+            ("DBGSYM_FILE", "hi-there-dbgsym", "OTHER",
+             "The Debian package of the program's debug information"),
+            ("TARBALL_FILE", "hi-there", "ARCHIVE", "The tarball of the installed program"),
+            ("DEBUG_TARBALL_FILE", "hi-there-debug", "OTHER",
+             "The tarball of the program's debug information")):
+        file_name = build.get(kind)
+        if not file_name or file_name not in facts.artefacts:
+            continue
+        deb = kind in ("DEB_FILE", "DBGSYM_FILE")
+        version = build["PACKAGE_VERSION"] if deb else facts.version
+        purl = (deb_purl(pname, version, facts.deb_arch, repository) if deb else
+                f"pkg:generic/{pname}@{facts.version}?arch={facts.deb_arch}"
+                f"&file_name={file_name}")
+        spdxid = spdx_id(f"SPDXRef-Package-artefact-{file_name}")
+        package(spdxid, pname, version, "NOASSERTION", purl,
+                f"{what}, {file_name}: it holds this document, so its own checksum is in the "
+                "copy published beside it", "Organization: hi-there developers", purpose,
+                download=(f"{facts.homepage.rstrip('/')}/{file_name}" if facts.homepage
+                          else "NOASSERTION"), packageFileName=file_name)
+        artefacts[kind] = spdxid
+        if kind in ("DEB_FILE", "TARBALL_FILE"):
+            relations.append((spdxid, "CONTAINS", main_id, None))
+        else:
+            relations.append((spdxid, "OTHER", main_id,
+                              "holds the debug information split off the program"))
+
     for entry in filter(None, depends.split(", ")):
         match = re.fullmatch(r"(\S+)(?: \((.*)\))?", entry)
         if match is None:
@@ -749,54 +935,95 @@ def sbom(table, facts, items, state, depends):
         library = match.group(1)
         version, arch = installed(library, facts.deb_arch)
         spdxid = spdx_id(f"SPDXRef-Package-deb-run-time-{library}")
-        debian_package(spdxid, library, version,
-                       f"pkg:deb/debian/{library}@{purl_version(version)}?arch={arch}",
+        debian_package(spdxid, library, version, deb_purl(library, version, arch),
                        "Debian package whose shared library hi-there loads at run time, at the "
                        "version it was built and tested with; the .deb's Depends field asks "
                        f"for {match.group(2) or 'any version'}", "LIBRARY")
-        relations.append((main_id, "DYNAMIC_LINK", spdxid))
+        relations.append((main_id, "DYNAMIC_LINK", spdxid, None))
     with open(facts.tools, encoding="utf-8") as file:
         for line in file.read().splitlines():
             role, _, tool, owner = (line.split("|") + ["", "", "", ""])[:4]
             if owner:
                 tool_name, tool_version, tool_arch = owner.split(" ")
-                purl = f"pkg:deb/debian/{tool_name}@{purl_version(tool_version)}?arch={tool_arch}"
+                purl = deb_purl(tool_name, tool_version, tool_arch)
             elif tool:
                 tool_name, _, tool_version = tool.rpartition(" ")
                 purl = f"pkg:generic/{tool_name}@{tool_version}"
             else:
                 continue
-            # The C library's headers come with the static library linked in.
+            makes = {next((made for prefix, made in TOOL_MAKES.items()
+                           if part.startswith(prefix)), "program")
+                     for part in role.split(" and ")}
             if tool_name in binary_ids:
-                relations.append((binary_ids[tool_name], "BUILD_TOOL_OF", main_id))
-                continue
-            spdxid = spdx_id(f"SPDXRef-Package-build-tool-{tool_name}")
-            if owner:
-                debian_package(spdxid, tool_name, tool_version, purl,
-                               f"The {role} that built hi-there", "APPLICATION")
+                spdxid = binary_ids[tool_name]
             else:
-                package(spdxid, tool_name, tool_version, "NOASSERTION", [purl],
-                        f"The {role} that built hi-there", "NOASSERTION", "APPLICATION")
-            relations.append((spdxid, "BUILD_TOOL_OF", main_id))
+                spdxid = spdx_id(f"SPDXRef-Package-build-tool-{tool_name}")
+                if owner:
+                    debian_package(spdxid, tool_name, tool_version, purl,
+                                   f"The {role} that built hi-there", "APPLICATION")
+                else:
+                    package(spdxid, tool_name, tool_version, "NOASSERTION", purl,
+                            f"The {role} that built hi-there", "NOASSERTION", "APPLICATION")
+            for made in sorted(makes):
+                if made == "headers":
+                    relations.append((spdxid, "BUILD_DEPENDENCY_OF", main_id, None))
+                elif made == "program":
+                    relations.append((spdxid, "BUILD_TOOL_OF", main_id, None))
+                else:
+                    for kind in (("DEB_FILE", "DBGSYM_FILE") if made == "debs"
+                                 else ("TARBALL_FILE", "DEBUG_TARBALL_FILE")):
+                        if kind in artefacts:
+                            relations.append((spdxid, "BUILD_TOOL_OF", artefacts[kind], None))
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": name,
         "documentNamespace": "",
         "creationInfo": {"created": created.strftime("%Y-%m-%dT%H:%M:%SZ"),
                          "creators": [f"Tool: hi-there-legal-documents-{facts.version}",
-                                      "Organization: hi-there developers"]},
+                                      "Organization: hi-there developers"],
+                         "licenseListVersion": LICENCE_LIST_VERSION},
         "documentDescribes": [main_id],
         "packages": packages,
         "files": files,
-        "relationships": [{"spdxElementId": a, "relationshipType": kind,
-                           "relatedSpdxElement": b} for a, kind, b in relations],
+        "hasExtractedLicensingInfos": [extracted[key] for key in sorted(extracted)],
+        "relationships": [dict({"spdxElementId": a, "relationshipType": kind,
+                                "relatedSpdxElement": b}, **({"comment": note} if note else {}))
+                          for a, kind, b, note in relations],
     }
+    if not extracted:
+        del document["hasExtractedLicensingInfos"]
     # Unique to this document: its own content decides it, under the
     # project's home page (SPDX's own base for documents where none is set).
     digest = hashlib.sha256(json.dumps(document, sort_keys=True).encode()).hexdigest()
     base = (facts.project_homepage.rstrip("/") + "/spdx" if facts.project_homepage
             else "https://spdx.org/spdxdocs")
     document["documentNamespace"] = f"{base}/{name}-{digest}"
+    return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
+
+
+def published(path, artefacts):
+    """The SBOM that goes beside the packages: the shipped one, with the
+    checksum of each artefact, which none can hold of itself."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            document = json.load(file)
+    except (OSError, ValueError) as error:
+        fail(f"{path} cannot be read as an SBOM: {error}")
+    by_name = {os.path.basename(artefact): artefact for artefact in artefacts}
+    described = {p.get("packageFileName"): p for p in document.get("packages", [])
+                 if p.get("packageFileName")}
+    if set(by_name) != set(described):
+        fail(f"the SBOM describes the artefacts {sorted(described)}, and {sorted(by_name)} "
+             "are published")
+    for file_name, element in described.items():
+        with open(by_name[file_name], "rb") as file:
+            element["checksums"] = sums_of(file.read())
+        element["comment"] = element["comment"].split(": it holds this document")[0]
+    # A changed document is another: its namespace is its own again.
+    base, _, _ = document["documentNamespace"].rpartition("/")
+    document["documentNamespace"] = ""
+    digest = hashlib.sha256(json.dumps(document, sort_keys=True).encode()).hexdigest()
+    document["documentNamespace"] = f"{base}/{document['name']}-{digest}"
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
 
 
@@ -836,9 +1063,10 @@ def write(path, text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("what", choices=("docs", "fields", "members", "table"))
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--binary-dir", required=True)
+    parser.add_argument("what", choices=("docs", "fields", "members", "table", "published"))
+    parser.add_argument("--source-dir")
+    parser.add_argument("--binary-dir")
+    parser.add_argument("--sbom", help="published: the shipped SBOM")
     parser.add_argument("--version", default="")
     parser.add_argument("--processor", default="")
     parser.add_argument("--system-name", default="")
@@ -854,6 +1082,14 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--texts", choices=("common", "LICENSES"), default="common")
     facts = parser.parse_args()
+    if facts.what == "published":
+        # The artefacts, by path, beside the shipped SBOM.
+        if not facts.sbom or not facts.out:
+            fail("published needs --sbom and --out, and each artefact as --artefact=PATH")
+        write(facts.out, published(facts.sbom, facts.artefacts))
+        return
+    if not facts.source_dir or not facts.binary_dir:
+        fail(f"{facts.what} needs --source-dir and --binary-dir")
     facts.tools = os.path.join(facts.binary_dir, "build-tools.txt")
     build = read_facts(os.path.join(facts.binary_dir, "hi-there-facts.sh"))
     facts.triplet, facts.linking = build.get("TRIPLET", ""), build.get("LINKING", "static")
@@ -895,7 +1131,7 @@ def main():
             for key in used_texts(items):
                 write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
         write(os.path.join(facts.out, "hi-there.spdx.json"),
-              sbom(table, facts, items, state, facts.depends))
+              sbom(table, facts, build, items, state, facts.depends))
 
 
 if __name__ == "__main__":
