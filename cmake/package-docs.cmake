@@ -93,7 +93,8 @@ function(hi_there_package_docs doc program texts substvars)
         "--system-name=${hi_there_system_name}" "--deb-arch=${hi_there_deb_arch}"
         "--homepage=${hi_there_homepage}" "--source-tarball=${hi_there_source_tarball}"
         "--program=${program}" "--depends=${depends}"
-        "--project-homepage=${hi_there_project_homepage}" ${hi_there_artefacts})
+        "--project-homepage=${hi_there_project_homepage}" "--contact=${hi_there_contact}"
+        ${hi_there_artefacts})
     # Whatever the umask of whoever builds.
     file(GLOB_RECURSE written "${doc}/*")
     foreach(file IN LISTS written)

@@ -463,6 +463,11 @@ def copyright_file(table, facts, head_path, items, texts):
     except OSError as error:
         fail(f"{head_path} cannot be read: {error}")
     header, _, rest = head.partition("\n\n")
+    if facts.contact:
+        header, count = re.subn(r"^Upstream-Contact:.*$", f"Upstream-Contact: {facts.contact}",
+                                header, flags=re.M)
+        if count != 1:
+            fail(f"{head_path}'s header has no Upstream-Contact to give {facts.contact}")
     terms = used_terms(items)
     names = []
     for term in terms:
@@ -1067,6 +1072,8 @@ def main():
     parser.add_argument("--source-dir")
     parser.add_argument("--binary-dir")
     parser.add_argument("--sbom", help="published: the shipped SBOM")
+    parser.add_argument("--contact", default="",
+                        help="who answers for the packages: the copyright file's Upstream-Contact")
     parser.add_argument("--version", default="")
     parser.add_argument("--processor", default="")
     parser.add_argument("--system-name", default="")
