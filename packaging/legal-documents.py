@@ -904,14 +904,19 @@ def sbom(table, facts, build, items, state, depends):
     # None can hold its own checksum: the SBOM published beside them adds
     # theirs.
     artefacts = {}
-    repository = facts.homepage or None
-    for kind, pname, purpose, what in (
-            ("DEB_FILE", "hi-there", "INSTALL", "The Debian package of the program"),
+    # Where the packages are published, tools/publish's apt archive is
+    # debian/, with the debug packages in a pool of their own.
+    home = facts.homepage.rstrip("/")
+    repository = f"{home}/debian" if home else None
+    for kind, pname, purpose, what, where in (
+            ("DEB_FILE", "hi-there", "INSTALL", "The Debian package of the program",
+             "debian/pool/main/h/hi-there/"),
             ("DBGSYM_FILE", "hi-there-dbgsym", "OTHER",
-             "The Debian package of the program's debug information"),
-            ("TARBALL_FILE", "hi-there", "ARCHIVE", "The tarball of the installed program"),
+             "The Debian package of the program's debug information",
+             "debian/pool-debug/main/h/hi-there/"),
+            ("TARBALL_FILE", "hi-there", "ARCHIVE", "The tarball of the installed program", ""),
             ("DEBUG_TARBALL_FILE", "hi-there-debug", "OTHER",
-             "The tarball of the program's debug information")):
+             "The tarball of the program's debug information", "")):
         file_name = build.get(kind)
         if not file_name or file_name not in facts.artefacts:
             continue
@@ -924,8 +929,8 @@ def sbom(table, facts, build, items, state, depends):
         package(spdxid, pname, version, "NOASSERTION", purl,
                 f"{what}, {file_name}: it holds this document, so its own checksum is in the "
                 "copy published beside it", "Organization: hi-there developers", purpose,
-                download=(f"{facts.homepage.rstrip('/')}/{file_name}" if facts.homepage
-                          else "NOASSERTION"), packageFileName=file_name)
+                download=f"{home}/{where}{file_name}" if home else "NOASSERTION",
+                packageFileName=file_name)
         artefacts[kind] = spdxid
         if kind in ("DEB_FILE", "TARBALL_FILE"):
             relations.append((spdxid, "CONTAINS", main_id, None))
