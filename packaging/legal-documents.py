@@ -134,6 +134,7 @@ def classify(table, items, triplet):
     members = read.get("members", {}).get(triplet, {})
     for item in items:
         item["notices"], item["sources"], item["read_in"] = [], [], None
+        item["included"], item["headers_read"] = [], None
         item["why_undetermined"] = None
         if item["component"] == "own":
             item["terms"] = [(key, None) for key in own]
@@ -142,11 +143,15 @@ def classify(table, items, triplet):
             files = entry["files"] or entry.get("one of", [])
             notices = read["sources"][entry["source"]]["files"]
             item["sources"] = files
+            # Headers whose code the member's build takes in, under notices
+            # of their own.
+            item["included"] = entry.get("included", [])
+            item["headers_read"] = entry.get("headers read")
             item["one_of"] = not entry["files"]
             item["read_in"] = entry["source"]
             item["how"] = entry.get("how")
             terms = []
-            for path in files:
+            for path in files + item["included"]:
                 notice = notices[path]
                 if notice not in item["notices"]:
                     item["notices"].append(notice)
@@ -276,18 +281,23 @@ def groups_of(items):
 
 
 def described(group, whole):
-    """A group of items, short: up to 60 names in full, more counted (a
-    library's common licence, which the others are named apart from)."""
+    """A group of items, short: the members under a library's common
+    licence, where there are more than 60, counted; every other member
+    named, as the others are named apart from the common one."""
     by_file = {}
     for item in group:
         by_file.setdefault(item["name"], []).append(item)
     parts = []
     for name, members in by_file.items():
+        counts = {}
+        for member in whole.get(name, []):
+            counts[member["spdx"]] = counts.get(member["spdx"], 0) + 1
+        common = max(counts, key=counts.get) if counts else None
         if members[0]["member"] is None:
             parts.append(name)
         elif len(members) == len(whole.get(name, [])) and len(members) > 60:
             parts.append(f"{name} (all {len(members)} members linked)")
-        elif len(members) > 60:
+        elif len(members) > 60 and members[0]["spdx"] == common:
             parts.append(f"{name} ({len(members)} members)")
         else:
             parts.extend(item["label"] for item in members)
@@ -856,7 +866,13 @@ def sbom(table, facts, build, items, state, depends):
                 entry["comment"] = f"Compiled from {', '.join(item['sources'])}"
                 if item.get("how"):
                     entry["comment"] += f" ({item['how']})"
-                for path in item["sources"]:
+                if item.get("headers_read") is not None:
+                    entry["comment"] += (f"; its build reads {item['headers_read']} headers of "
+                                         "the tree")
+                if item["included"]:
+                    entry["comment"] += (f", of which {len(item['included'])} supply code under "
+                                         f"other notices: {', '.join(item['included'])}")
+                for path in item["sources"] + item["included"]:
                     if path in read["sources"][item["read_in"]].get("details", {}):
                         relations.append((file_id, "GENERATED_FROM",
                                           source_file(item["read_in"], path), None))
