@@ -660,6 +660,14 @@ def distro_codename():
     return found.group(1) if found else None
 
 
+def name_space(document, base):
+    """Gives the document a namespace unique to it: its own content decides
+    it, under `base`."""
+    document["documentNamespace"] = ""
+    digest = hashlib.sha256(json.dumps(document, sort_keys=True).encode()).hexdigest()
+    document["documentNamespace"] = f"{base}/{document['name']}-{digest}"
+
+
 def sbom(table, facts, build, items, state, depends):
     licences = table["licences"]
     projects = table.get("projects", {})
@@ -1018,12 +1026,10 @@ def sbom(table, facts, build, items, state, depends):
     }
     if not extracted:
         del document["hasExtractedLicensingInfos"]
-    # Unique to this document: its own content decides it, under the
-    # project's home page (SPDX's own base for documents where none is set).
-    digest = hashlib.sha256(json.dumps(document, sort_keys=True).encode()).hexdigest()
-    base = (facts.project_homepage.rstrip("/") + "/spdx" if facts.project_homepage
-            else "https://spdx.org/spdxdocs")
-    document["documentNamespace"] = f"{base}/{name}-{digest}"
+    # Under the project's home page (SPDX's own base for documents where
+    # none is set).
+    name_space(document, facts.project_homepage.rstrip("/") + "/spdx" if facts.project_homepage
+               else "https://spdx.org/spdxdocs")
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
 
 
@@ -1046,10 +1052,7 @@ def published(path, artefacts):
             element["checksums"] = sums_of(file.read())
         element["comment"] = element["comment"].split(": it holds this document")[0]
     # A changed document is another: its namespace is its own again.
-    base, _, _ = document["documentNamespace"].rpartition("/")
-    document["documentNamespace"] = ""
-    digest = hashlib.sha256(json.dumps(document, sort_keys=True).encode()).hexdigest()
-    document["documentNamespace"] = f"{base}/{document['name']}-{digest}"
+    name_space(document, document["documentNamespace"].rpartition("/")[0])
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
 
 
