@@ -702,6 +702,13 @@ def sbom(table, facts, build, items, state, depends):
                 said.append(ref)
             else:
                 said.append(spdx_term(licences, (base, exception)))
+                if licences[base]["spdx"].startswith("LicenseRef-"):
+                    # A licence that SPDX has no id for: its text.
+                    row = licences[base]
+                    extracted[row["spdx"]] = {
+                        "licenseId": row["spdx"], "name": row["name"],
+                        "extractedText": row["text_body"],
+                        "comment": f"word for word as {row['text_from']} has it"}
         return " AND ".join(dict.fromkeys(said)) or "NOASSERTION"
 
     def package(spdxid, pname, version, declared, purl, pcomment, supplier, purpose, **more):
