@@ -150,7 +150,7 @@ def classify(table, items, triplet):
             item["one_of"] = not entry["files"]
             item["read_in"] = entry["source"]
             item["how"] = entry.get("how")
-            terms = []
+            terms, item["own_terms"], item["installed_terms"] = [], [], []
             for path in files + item["included"]:
                 notice = notices[path]
                 if notice not in item["notices"]:
@@ -158,8 +158,15 @@ def classify(table, items, triplet):
                 if notice == "NONE":
                     # No notice: what the project says of all its files.
                     notice = table["projects"][item["component"]]["without_notice"]
-                terms += [t for t in terms_of(table, notice, f"{item['label']} ({path})")
-                          if t not in terms]
+                these = terms_of(table, notice, f"{item['label']} ({path})")
+                terms += [t for t in these if t not in terms]
+                if path.startswith("/"):
+                    # Another package's installed header: its source is that
+                    # package's.
+                    package = read["sources"][entry["source"]]["details"][path]["package"]
+                    item["installed_terms"].append((package, these))
+                else:
+                    item["own_terms"] += [t for t in these if t not in item["own_terms"]]
             item["terms"] = sorted(terms, key=lambda term: (term[0], term[1] or ""))
         else:
             item["terms"] = []
@@ -532,20 +539,31 @@ def built_using(table, items, which):
     """Static-Built-Using (`static`): every source package linked in;
     Built-Using (`kept`): those that a licence term makes Debian keep."""
     licences = table["licences"]
-    wanted = []
+    wanted, headers_from = [], set()
     for item in items:
         record = item["record"]
         if record is None:
             continue
         if which == "kept":
             keeps = any(licences[exception or base]["source_kept"]
-                        for base, exception in item["terms"])
+                        for base, exception in item.get("own_terms", item["terms"]))
+            for package, terms in item.get("installed_terms", []):
+                if any(licences[exception or base]["source_kept"] for base, exception in terms):
+                    headers_from.add(package)
             # What the build cannot classify is kept to be safe.
             if not keeps and item["terms"]:
                 continue
         for source in record["sources"]:
             if source not in wanted:
                 wanted.append(source)
+    # The installed headers whose code is under a licence that keeps the
+    # source are of packages whose source is kept for what they link.
+    for package in sorted(headers_from):
+        origin = {source for item in items if item["record"]
+                  and item["record"]["package"] == package for source in item["record"]["sources"]}
+        if not origin or not origin <= set(wanted):
+            fail(f"code from {package}'s headers is under a licence whose source Debian keeps, "
+                 "and nothing linked from that package says which source that is")
     return sorted(wanted)
 
 
@@ -758,8 +776,15 @@ def sbom(table, facts, build, items, state, depends):
             fail(f"legal.json's account of {key} has no checksums of {path}: run "
                  "tools/read-licences --write")
         plain = path[len("upstream:"):] if path.startswith("upstream:") else path
-        file_id = spdx_id(f"SPDXRef-File-source-{key}-{plain}")
-        element = {"SPDXID": file_id, "fileName": f"./{plain}", "fileTypes": ["SOURCE"],
+        installed = path.startswith("/")
+        file_id = spdx_id(f"SPDXRef-File-installed-{path}" if installed
+                          else f"SPDXRef-File-source-{key}-{plain}")
+        if installed and file_id in source_files.values():
+            # Another source package's members include it too.
+            source_files[(key, path)] = file_id
+            return file_id
+        element = {"SPDXID": file_id, "fileName": f".{path}" if installed else f"./{plain}",
+                   "fileTypes": ["SOURCE"],
                    "checksums": [{"algorithm": "SHA1", "checksumValue": facts_of["sha1"]},
                                  {"algorithm": "SHA256", "checksumValue": facts_of["sha256"]}]}
         includes = entry.get("included", {}).get(path, [])
@@ -779,12 +804,23 @@ def sbom(table, facts, build, items, state, depends):
             element["licenseInfoInFiles"] = [expression([t]) for t in
                                              terms_of(table, notice, path)]
         element["copyrightText"] = facts_of["copyright"]
-        if plain != path:
+        if plain != path and not installed:
             element["comment"] = ("As the upstream source has it: the Debian revision read "
                                   "removed it")
         files.append(element)
         source_files[(key, path)] = file_id
-        relations.append((source_ids[key], "CONTAINS", file_id, None))
+        if installed:
+            # A header of another package, read as the build machine had it
+            # installed: that package holds it.
+            holder = package_id(facts_of["package"])
+            element["comment"] = (f"A header that the Debian package {facts_of['package']} "
+                                  "installed, read as the build compiled it")
+            if holder:
+                relations.append((holder, "CONTAINS", file_id, None))
+            else:
+                element["comment"] += "; the package is not an element of this document"
+        else:
+            relations.append((source_ids[key], "CONTAINS", file_id, None))
         for included in includes:
             relations.append((file_id, "DEPENDS_ON", source_file(key, included),
                               "it includes the file"))
@@ -799,6 +835,19 @@ def sbom(table, facts, build, items, state, depends):
                 by_source.setdefault(source, []).append(item)
         if item.get("read_in"):
             source_component[item["read_in"]] = item["component"]
+    with open(facts.tools, encoding="utf-8") as file:
+        tool_packages = {line.split("|")[3].split(" ")[0] for line in file.read().splitlines()
+                         if len(line.split("|")) > 3 and line.split("|")[3]}
+
+    def package_id(name):
+        """The element of a Debian binary package that this document has:
+        one that was linked from, or one that built hi-there."""
+        if name in by_package:
+            record = by_package[name][0]["record"]
+            return spdx_id(f"SPDXRef-Package-deb-{name}-{record['package_version']}")
+        if name in tool_packages:
+            return spdx_id(f"SPDXRef-Package-build-tool-{name}")
+        return None
     copyrights = ["2026 The hi-there developers"]
     source_ids = {}
     for (source, version), group in sorted(by_source.items()):
@@ -807,10 +856,18 @@ def sbom(table, facts, build, items, state, depends):
         project = projects.get(group[0]["component"], {})
         read_in = sorted({item["read_in"] for item in group if item["read_in"]})
         lines = sorted({line for key in read_in
-                        for facts_of in read["sources"][key].get("details", {}).values()
+                        for path, facts_of in read["sources"][key].get("details", {}).items()
+                        if not path.startswith("/")
                         for line in facts_of.get("copyright", "NONE").split("\n")
                         if line not in ("NONE", "NOASSERTION")})
-        copyrights += [line for line in lines if line not in copyrights]
+        # The program's copyright lines are also those of other packages'
+        # headers that supply its code, which no source package element holds.
+        installed_lines = sorted({line for key in read_in
+                                  for path, facts_of in read["sources"][key].get("details", {}).items()
+                                  if path.startswith("/")
+                                  for line in facts_of.get("copyright", "NONE").split("\n")
+                                  if line not in ("NONE", "NOASSERTION")})
+        copyrights += [line for line in lines + installed_lines if line not in copyrights]
         # A source package's copyright file is its binary packages' own.
         entry = debian_package(spdxid, source, version, deb_purl(source, version, "source"),
                                f"Debian source package of code linked into hi-there from "
