@@ -790,7 +790,8 @@ def sbom(table, facts, build, items, state, depends):
         includes = entry.get("included", {}).get(path, [])
         if notice == "NONE":
             element["licenseConcluded"] = expression(terms_of(
-                table, projects[source_component[key]]["without_notice"], path))
+                table, projects[source_component.get((key, path), source_component.get(key))]
+                ["without_notice"], path))
             element["licenseInfoInFiles"] = ["NONE"]
             element["licenseComments"] = ("No licence notice: under what its project says "
                                           "of all its files")
@@ -834,7 +835,11 @@ def sbom(table, facts, build, items, state, depends):
             for source in record["sources"]:
                 by_source.setdefault(source, []).append(item)
         if item.get("read_in"):
-            source_component[item["read_in"]] = item["component"]
+            # A source package can hold several projects' files (GCC's
+            # libgcc and libstdc++): each file is its member's project's.
+            for path in item["sources"] + item["included"]:
+                source_component[(item["read_in"], path)] = item["component"]
+            source_component.setdefault(item["read_in"], item["component"])
     with open(facts.tools, encoding="utf-8") as file:
         tool_packages = {line.split("|")[3].split(" ")[0] for line in file.read().splitlines()
                          if len(line.split("|")) > 3 and line.split("|")[3]}
