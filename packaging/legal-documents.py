@@ -840,9 +840,13 @@ def sbom(table, facts, build, items, state, depends):
             for path in item["sources"] + item["included"]:
                 source_component[(item["read_in"], path)] = item["component"]
             source_component.setdefault(item["read_in"], item["component"])
+    # What built hi-there: ROLE|PATH|TOOL VERSION|PACKAGE VERSION ARCH.
     with open(facts.tools, encoding="utf-8") as file:
-        tool_packages = {line.split("|")[3].split(" ")[0] for line in file.read().splitlines()
-                         if len(line.split("|")) > 3 and line.split("|")[3]}
+        tools = [(line.split("|") + ["", "", "", ""])[:4] for line in file.read().splitlines()]
+    tool_packages = {owner.split(" ")[0] for _, _, _, owner in tools if owner}
+
+    def tool_id(name):
+        return spdx_id(f"SPDXRef-Package-build-tool-{name}")
 
     def package_id(name):
         """The element of a Debian binary package that this document has:
@@ -851,7 +855,7 @@ def sbom(table, facts, build, items, state, depends):
             record = by_package[name][0]["record"]
             return spdx_id(f"SPDXRef-Package-deb-{name}-{record['package_version']}")
         if name in tool_packages:
-            return spdx_id(f"SPDXRef-Package-build-tool-{name}")
+            return tool_id(name)
         return None
     copyrights = ["2026 The hi-there developers"]
     source_ids = {}
@@ -860,18 +864,16 @@ def sbom(table, facts, build, items, state, depends):
         names = sorted({item["name"] for item in group})
         project = projects.get(group[0]["component"], {})
         read_in = sorted({item["read_in"] for item in group if item["read_in"]})
-        lines = sorted({line for key in read_in
-                        for path, facts_of in read["sources"][key].get("details", {}).items()
-                        if not path.startswith("/")
-                        for line in facts_of.get("copyright", "NONE").split("\n")
-                        if line not in ("NONE", "NOASSERTION")})
-        # The program's copyright lines are also those of other packages'
-        # headers that supply its code, which no source package element holds.
-        installed_lines = sorted({line for key in read_in
-                                  for path, facts_of in read["sources"][key].get("details", {}).items()
-                                  if path.startswith("/")
-                                  for line in facts_of.get("copyright", "NONE").split("\n")
-                                  if line not in ("NONE", "NOASSERTION")})
+        # The source package's files' copyright lines; the program's are also
+        # those of other packages' headers that supply its code, which no
+        # source package element holds.
+        lines, installed_lines = set(), set()
+        for key in read_in:
+            for path, facts_of in read["sources"][key].get("details", {}).items():
+                (installed_lines if path.startswith("/") else lines).update(
+                    line for line in facts_of.get("copyright", "NONE").split("\n")
+                    if line not in ("NONE", "NOASSERTION"))
+        lines, installed_lines = sorted(lines), sorted(installed_lines)
         copyrights += [line for line in lines + installed_lines if line not in copyrights]
         # A source package's copyright file is its binary packages' own.
         entry = debian_package(spdxid, source, version, deb_purl(source, version, "source"),
@@ -886,12 +888,11 @@ def sbom(table, facts, build, items, state, depends):
                                  "the newest revision of the same upstream version that "
                                  "Debian's archive gives")
         source_ids[f"{source} {version}"] = spdxid
-    binary_ids, archives, archive_ids = {}, {}, {}
+    archives, archive_ids = {}, {}
     for binary, group in sorted(by_package.items()):
         record = group[0]["record"]
         version, arch = record["package_version"], record["package_arch"]
-        spdxid = spdx_id(f"SPDXRef-Package-deb-{binary}-{version}")
-        binary_ids[binary] = spdxid
+        spdxid = package_id(binary)
         project = projects.get(record["component"], {})
         binary_entry = debian_package(
             spdxid, binary, version, deb_purl(binary, version, arch),
@@ -1043,40 +1044,38 @@ def sbom(table, facts, build, items, state, depends):
                        "version it was built and tested with; the .deb's Depends field asks "
                        f"for {match.group(2) or 'any version'}", "LIBRARY")
         relations.append((main_id, "DYNAMIC_LINK", spdxid, None))
-    with open(facts.tools, encoding="utf-8") as file:
-        for line in file.read().splitlines():
-            role, _, tool, owner = (line.split("|") + ["", "", "", ""])[:4]
+    for role, _, tool, owner in tools:
+        if owner:
+            tool_name, tool_version, tool_arch = owner.split(" ")
+            purl = deb_purl(tool_name, tool_version, tool_arch)
+        elif tool:
+            tool_name, _, tool_version = tool.rpartition(" ")
+            purl = f"pkg:generic/{tool_name}@{tool_version}"
+        else:
+            continue
+        makes = {next((made for prefix, made in TOOL_MAKES.items()
+                       if part.startswith(prefix)), "program")
+                 for part in role.split(" and ")}
+        if tool_name in by_package:
+            spdxid = package_id(tool_name)
+        else:
+            spdxid = tool_id(tool_name)
             if owner:
-                tool_name, tool_version, tool_arch = owner.split(" ")
-                purl = deb_purl(tool_name, tool_version, tool_arch)
-            elif tool:
-                tool_name, _, tool_version = tool.rpartition(" ")
-                purl = f"pkg:generic/{tool_name}@{tool_version}"
+                debian_package(spdxid, tool_name, tool_version, purl,
+                               f"The {role} that built hi-there", "APPLICATION")
             else:
-                continue
-            makes = {next((made for prefix, made in TOOL_MAKES.items()
-                           if part.startswith(prefix)), "program")
-                     for part in role.split(" and ")}
-            if tool_name in binary_ids:
-                spdxid = binary_ids[tool_name]
+                package(spdxid, tool_name, tool_version, "NOASSERTION", purl,
+                        f"The {role} that built hi-there", "NOASSERTION", "APPLICATION")
+        for made in sorted(makes):
+            if made == "headers":
+                relations.append((spdxid, "BUILD_DEPENDENCY_OF", main_id, None))
+            elif made == "program":
+                relations.append((spdxid, "BUILD_TOOL_OF", main_id, None))
             else:
-                spdxid = spdx_id(f"SPDXRef-Package-build-tool-{tool_name}")
-                if owner:
-                    debian_package(spdxid, tool_name, tool_version, purl,
-                                   f"The {role} that built hi-there", "APPLICATION")
-                else:
-                    package(spdxid, tool_name, tool_version, "NOASSERTION", purl,
-                            f"The {role} that built hi-there", "NOASSERTION", "APPLICATION")
-            for made in sorted(makes):
-                if made == "headers":
-                    relations.append((spdxid, "BUILD_DEPENDENCY_OF", main_id, None))
-                elif made == "program":
-                    relations.append((spdxid, "BUILD_TOOL_OF", main_id, None))
-                else:
-                    for kind in (("DEB_FILE", "DBGSYM_FILE") if made == "debs"
-                                 else ("TARBALL_FILE", "DEBUG_TARBALL_FILE")):
-                        if kind in artefacts:
-                            relations.append((spdxid, "BUILD_TOOL_OF", artefacts[kind], None))
+                for kind in (("DEB_FILE", "DBGSYM_FILE") if made == "debs"
+                             else ("TARBALL_FILE", "DEBUG_TARBALL_FILE")):
+                    if kind in artefacts:
+                        relations.append((spdxid, "BUILD_TOOL_OF", artefacts[kind], None))
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": name,
