@@ -59,11 +59,10 @@ std::string diagnostic(char const* reason)
 // or none when empty: an aarch64 build tested on an aarch64 kernel starts
 // the program as it is. (Under qemu-user the machine cannot be asked:
 // qemu answers as the machine it emulates.)
-process::Launch launch()
+process::Launch launch(char const* program = HI_THERE_PROGRAM)
 {
     char const* const chosen = std::getenv("HI_THERE_TEST_EMULATOR");
-    return process::Launch(HI_THERE_PROGRAM)
-        .emulator(chosen != nullptr ? chosen : HI_THERE_EMULATOR);
+    return process::Launch(program).emulator(chosen != nullptr ? chosen : HI_THERE_EMULATOR);
 }
 
 TEST(Program, WritesExactlyTheTwoLinesToARegularFileAndExitsZero)
@@ -114,7 +113,8 @@ std::vector<Invocation> invocations()
         {"ForeignLocale", {}, {"LANG=tr_TR.UTF-8", "LC_ALL=tr_TR.UTF-8", "LC_CTYPE=ja_JP.eucJP"},
             nullptr, true, false},
         {"UnsetLocaleAndOddVariables", {},
-            {"LANG=", "LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1", "GLIBC_TUNABLES=x", "=", "noequals"},
+            {"LANG=", "LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1", "GLIBC_TUNABLES=x",
+                "MALLOC_TOP_PAD_=x", "=", "noequals"},
             nullptr, true, false},
         {"ClosedStandardInput", {}, {}, nullptr, false, true},
         {"DataOnStandardInput", {}, {}, "Bye\nnot read\n", false, false},
@@ -135,14 +135,23 @@ TEST_P(ProgramIgnores, ItsInvocation)
     } else if (!invocation.inputClosed) {
         in = devNull();
     }
-    Outcome const outcome
-        = run(launch()
-                  .input(in.get())
-                  .arguments(invocation.args)
-                  .environment(invocation.ownEnvironment ? &invocation.env : nullptr));
+    // Neither program reads its input, so both find it as it was written.
+    auto const started = [&](char const* program) {
+        return run(launch(program)
+                       .input(in.get())
+                       .arguments(invocation.args)
+                       .environment(invocation.ownEnvironment ? &invocation.env : nullptr));
+    };
+    Outcome const outcome = started(HI_THERE_PROGRAM);
     EXPECT_EQ("exited with status 0", outcome.status);
     EXPECT_TRUE(sameBytes(expectedOutput(), outcome.out));
-    EXPECT_TRUE(sameBytes("", outcome.err));
+    // The program's own code says nothing on standard error. The C library
+    // may, before main (Debian 13's of a GLIBC_TUNABLES it cannot parse),
+    // and then says the same in any program linked as this one is.
+    Outcome const cLibrary = started(C_LIBRARY_ONLY);
+    ASSERT_EQ("exited with status 0", cLibrary.status);
+    ASSERT_TRUE(sameBytes("", cLibrary.out));
+    EXPECT_TRUE(sameBytes(cLibrary.err, outcome.err));
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramIgnores, testing::ValuesIn(invocations()),
