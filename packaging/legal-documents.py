@@ -124,6 +124,28 @@ def terms_of(table, expression, where):
     return terms
 
 
+def linked_source(record):
+    """The Debian source package and version whose code a linked file
+    holds, as tools/read-licences fetches it: the one a cross package was
+    built from, else the file's own."""
+    if record["built_from"] != "-":
+        name, _, version = record["built_from"].partition(" ")
+        return name, version
+    return record["source"], record["version"]
+
+
+def unread_sources(table, items):
+    """The linked sources, as "NAME VERSION", whose code legal.json's `read`
+    was not read for: an account of them would describe other code."""
+    recorded = set()
+    for key, entry in table.get("read", {}).get("sources", {}).items():
+        name = key.rsplit(" ", 1)[0]
+        recorded.update((name, version) for version in entry.get("linked", []))
+    return sorted({" ".join(linked_source(item["record"])) for item in items
+                   if item["component"] != "own" and item["record"]
+                   and linked_source(item["record"]) not in recorded})
+
+
 def classify(table, items, triplet):
     """Gives each linked item its licences: hi-there's own code the row
     that covers it; each library file or member what tools/read-licences
@@ -1201,6 +1223,12 @@ def main():
         for item in items:
             if item["component"] == "unknown":
                 item["component"] = "unknown origin"
+    unread = unread_sources(table, items)
+    if unread:
+        fail(f"hi-there links code of {', '.join(unread)}, whose source packaging/legal.json "
+             "has not read, so no account of it is written; read it with tools/read-licences "
+             f"--write {facts.binary_dir} (and every other build that legal.json accounts for, "
+             "as .ci/run names them), then commit packaging/legal.json")
     classify(table, items, facts.triplet)
     own = [item for item in items if item["component"] == "own"]
     if not own or any(item["spdx"] != table["licences"]["MIT"]["spdx"] for item in own):
