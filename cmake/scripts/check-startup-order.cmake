@@ -22,9 +22,14 @@ foreach(entry IN LISTS functions)
     # A function's cold part (main.cold) holds what a normal run never does;
     # the static initialiser is named by each compiler its own way (g++
     # after the first function, clang after the file, and clang's for one
-    # variable __cxx_global_var_init), and the list is made with g++.
+    # variable __cxx_global_var_init), and the list is made with g++. clang
+    # with Debian 13's C library also emits the C library's fortified
+    # wrappers (fprintf) in the source that calls them, as functions of its
+    # own, marked in their names by the object size they are passed; they
+    # run where the call is reached (a write error), not at start-up.
     if(NOT name IN_LIST listed AND NOT name MATCHES "\\.cold$"
-            AND NOT name MATCHES "^(_GLOBAL__sub_I_|__cxx_global_var_init)")
+            AND NOT name MATCHES "^(_GLOBAL__sub_I_|__cxx_global_var_init)"
+            AND NOT name MATCHES "pass_(dynamic_)?object_size")
         list(APPEND missing "${name}")
     endif()
 endforeach()
