@@ -15,41 +15,83 @@
 #
 # A distribution's own debian/ may take this one's place: its revision
 # (1.4.0-0ubuntu1), an epoch and a date in any time zone are read as dpkg
-# reads them.
+# reads them. The release tarball's packing reads the same file with the
+# same function (packaging/cpack/project-config.cmake).
+
+# Reads the changelog at `path`, and sets, with `prefix`: _VERSION,
+# _PACKAGE_VERSION, _DATE, _TIME and _EPOCH of its newest entry, as above;
+# and of the oldest entry of the same upstream version, the one that
+# released it (a Debian revision, 1.4.0-2, leaves the upstream release as
+# it was): _UPSTREAM_ENTRY, its "hi-there (VERSION)", and _UPSTREAM_EPOCH.
+function(hi_there_read_changelog path prefix)
+    file(STRINGS "${path}" lines)
+    set(newest "")
+    set(title "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^hi-there \\(")
+            set(title "${line}")
+        elseif(line MATCHES "^ -- " AND NOT title STREQUAL "")
+            hi_there_changelog_entry("${path}" "${title}" "${line}" entry)
+            list(GET entry 0 upstream)
+            if(newest STREQUAL "")
+                set(newest "${entry}")
+                set(first_upstream "${upstream}")
+            elseif(NOT upstream STREQUAL first_upstream)
+                break()
+            endif()
+            set(released "${entry}")
+            set(title "")
+        endif()
+    endforeach()
+    if(newest STREQUAL "")
+        message(FATAL_ERROR "hi-there: ${path} holds no entry \"hi-there (VERSION-REVISION) …\" "
+            "signed \" -- NAME <ADDRESS>  DATE\"")
+    endif()
+    list(GET newest 0 version)
+    list(GET newest 1 package_version)
+    list(GET newest 3 date)
+    list(GET newest 4 time)
+    list(GET newest 5 epoch)
+    list(GET released 2 upstream_entry)
+    list(GET released 5 upstream_epoch)
+    foreach(name IN ITEMS version package_version date time epoch upstream_entry upstream_epoch)
+        string(TOUPPER "${name}" upper)
+        set(${prefix}_${upper} "${${name}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+# One entry, from its title line and its sign-off, as a list: the upstream
+# version, the package version without an epoch, "hi-there (VERSION)" as
+# the title has it, and the date, time and seconds of its sign-off.
+function(hi_there_changelog_entry path title trailer result)
+    if(NOT title MATCHES
+            "^(hi-there \\(([0-9]+:)?(([0-9]+\\.[0-9]+\\.[0-9]+)[^ ()-]*-[^ ()]+)\\)) ")
+        message(FATAL_ERROR "hi-there: ${path} has an entry that is not "
+            "\"hi-there (VERSION-REVISION) …\" for a version such as 1.4.0: ${title}")
+    endif()
+    set(entry "${CMAKE_MATCH_4};${CMAKE_MATCH_3};${CMAKE_MATCH_1}")
+    if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  ([^ ].+)$")
+        message(FATAL_ERROR "hi-there: the entry \"${CMAKE_MATCH_1}\" of ${path} is not signed "
+            "\" -- NAME <ADDRESS>  DATE\": ${trailer}")
+    endif()
+    set(date "${CMAKE_MATCH_1}")
+    execute_process(COMMAND date --utc --date "${date}" "+%Y-%m-%d;%H:%M:%S;%s"
+        OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT when MATCHES "^[0-9-]+;[0-9:]+;[0-9]+$")
+        message(FATAL_ERROR "hi-there: an entry of ${path} is dated "
+            "\"${date}\", which is no date that date(1) reads, such as "
+            "Mon, 21 Dec 2026 14:10:00 +0000")
+    endif()
+    set(${result} "${entry};${when}" PARENT_SCOPE)
+endfunction()
+
 set(HI_THERE_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/../debian/changelog")
 cmake_path(NORMAL_PATH HI_THERE_CHANGELOG)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_CHANGELOG}")
-file(STRINGS "${HI_THERE_CHANGELOG}" _hi_there_lines LIMIT_COUNT 400)
-set(_hi_there_title "")
-set(_hi_there_trailer "")
-foreach(_hi_there_line IN LISTS _hi_there_lines)
-    if(_hi_there_title STREQUAL "")
-        set(_hi_there_title "${_hi_there_line}")
-    elseif(_hi_there_line MATCHES "^ -- ")
-        set(_hi_there_trailer "${_hi_there_line}")
-        break()
-    endif()
-endforeach()
-if(NOT _hi_there_title MATCHES
-        "^hi-there \\(([0-9]+:)?(([0-9]+\\.[0-9]+\\.[0-9]+)[^ ()-]*-[^ ()]+)\\) ")
-    message(FATAL_ERROR "hi-there: ${HI_THERE_CHANGELOG} does not begin with an entry "
-        "\"hi-there (VERSION-REVISION) …\" for a version such as 1.4.0: ${_hi_there_title}")
-endif()
-set(HI_THERE_CHANGELOG_VERSION "${CMAKE_MATCH_3}")
-set(HI_THERE_PACKAGE_VERSION "${CMAKE_MATCH_2}")
-if(NOT _hi_there_trailer MATCHES "^ -- [^<]+ <[^>]+>  ([^ ].+)$")
-    message(FATAL_ERROR "hi-there: the newest entry of ${HI_THERE_CHANGELOG} is not signed "
-        "\" -- NAME <ADDRESS>  DATE\": ${_hi_there_trailer}")
-endif()
-set(_hi_there_date "${CMAKE_MATCH_1}")
-execute_process(COMMAND date --utc --date "${_hi_there_date}" "+%Y-%m-%d;%H:%M:%S;%s"
-    OUTPUT_VARIABLE _hi_there_when OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE _hi_there_status ERROR_QUIET)
-if(NOT _hi_there_status EQUAL 0 OR NOT _hi_there_when MATCHES "^[0-9-]+;[0-9:]+;[0-9]+$")
-    message(FATAL_ERROR "hi-there: the newest entry of ${HI_THERE_CHANGELOG} is dated "
-        "\"${_hi_there_date}\", which is no date that date(1) reads, such as "
-        "Mon, 21 Dec 2026 14:10:00 +0000")
-endif()
-list(GET _hi_there_when 0 HI_THERE_RELEASE_DATE)
-list(GET _hi_there_when 1 HI_THERE_RELEASE_TIME)
-list(GET _hi_there_when 2 HI_THERE_RELEASE_EPOCH)
+hi_there_read_changelog("${HI_THERE_CHANGELOG}" _hi_there)
+set(HI_THERE_CHANGELOG_VERSION "${_hi_there_VERSION}")
+set(HI_THERE_PACKAGE_VERSION "${_hi_there_PACKAGE_VERSION}")
+set(HI_THERE_RELEASE_DATE "${_hi_there_DATE}")
+set(HI_THERE_RELEASE_TIME "${_hi_there_TIME}")
+set(HI_THERE_RELEASE_EPOCH "${_hi_there_EPOCH}")

@@ -5,9 +5,15 @@
 
 # Packages rebuild bit for bit: every time stamp in them is the release
 # date's, unless the caller has chosen one.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+# The changelog's own date, which dpkg-buildpackage and tools/publish pass
+# on, is no choice of the caller's.
+set(caller_epoch OFF)
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL CPACK_HI_THERE_RELEASE_EPOCH)
+    set(caller_epoch ON)
+elseif(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} "${CPACK_HI_THERE_RELEASE_EPOCH}")
 endif()
+include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/changelog.cmake")
 
 # The release tarball holds exactly the files of the commit checked out, as
 # git has them: uncommitted edits stay out, so that a tarball that carries
@@ -43,12 +49,44 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         # The tarball is named by the version that this build was
         # configured with; a commit that says another (a release prepared
         # and not yet committed) would put that one inside.
-        file(STRINGS "${committed}/debian/changelog" committed_version LIMIT_COUNT 1)
-        string(REGEX REPLACE "^hi-there \\(([0-9]+:)?([^)-]*)-[^)]*\\) .*" "\\2" committed_version "${committed_version}")
-        if(NOT committed_version STREQUAL CPACK_PACKAGE_VERSION)
+        hi_there_read_changelog("${committed}/debian/changelog" committed)
+        if(NOT committed_VERSION STREQUAL CPACK_PACKAGE_VERSION)
             message(FATAL_ERROR "hi-there: ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz would hold "
-                "commit ${commit}, whose version is ${committed_version}, not "
+                "commit ${commit}, whose version is ${committed_VERSION}, not "
                 "${CPACK_PACKAGE_VERSION}: commit the release (tools/release does) first")
+        endif()
+        # A Debian revision (1.4.0-2) releases debian/ alone: the upstream
+        # tarball stays the one that its upstream release made, from the
+        # commit that added that entry, dated by it, byte for byte.
+        if(NOT committed_UPSTREAM_ENTRY STREQUAL "hi-there (${committed_PACKAGE_VERSION})")
+            execute_process(COMMAND git log --reverse --format=%H
+                    "-S${committed_UPSTREAM_ENTRY}" ${commit} -- debian/changelog
+                WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
+                OUTPUT_VARIABLE released COMMAND_ERROR_IS_FATAL ANY)
+            string(REGEX MATCH "^[0-9a-f]+" released "${released}")
+            if(NOT released)
+                message(FATAL_ERROR "hi-there: no commit before ${commit} adds the changelog's "
+                    "entry ${committed_UPSTREAM_ENTRY}, the upstream release that the Debian "
+                    "revision ${committed_PACKAGE_VERSION} revises")
+            endif()
+            execute_process(COMMAND git diff --name-only ${released} ${commit} -- . ":(exclude)debian"
+                WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
+                OUTPUT_VARIABLE upstream_changes COMMAND_ERROR_IS_FATAL ANY)
+            if(upstream_changes)
+                message(FATAL_ERROR "hi-there: ${committed_PACKAGE_VERSION} is a Debian revision "
+                    "of ${committed_UPSTREAM_ENTRY}, released by commit ${released}, and commit "
+                    "${commit} changes these files outside debian/ since, which a revision does "
+                    "not: release them as a new upstream version\n${upstream_changes}")
+            endif()
+            file(REMOVE_RECURSE "${committed}")
+            file(MAKE_DIRECTORY "${committed}")
+            execute_process(COMMAND git archive --format=tar ${released}
+                COMMAND tar -xf - -C "${committed}"
+                WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
+                COMMAND_ERROR_IS_FATAL ANY)
+            if(NOT caller_epoch)
+                set(ENV{SOURCE_DATE_EPOCH} "${committed_UPSTREAM_EPOCH}")
+            endif()
         endif()
         set(CPACK_INSTALLED_DIRECTORIES "${committed};/")
     else()
