@@ -32,8 +32,11 @@ constexpr int unavailable = 77;
 constexpr int usage = 2;
 constexpr int cannotRun = 127;
 
-// The largest errno a filter can return: it has 16 bits for it.
-constexpr std::uint32_t largestErrno = 0xffff;
+// The largest errno a filter can return. Its action has 16 bits for it,
+// but libseccomp refuses one from 4095 (the kernel's MAX_ERRNO) up with
+// EINVAL, as a kernel without seccomp answers: such an errno is a bad
+// rule, refused as one, not a machine without seccomp.
+constexpr std::uint32_t largestErrno = 4094;
 
 struct Rule {
     int call;
