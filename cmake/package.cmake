@@ -27,32 +27,13 @@ set(HI_THERE_HOMEPAGE "" CACHE STRING
 # of creators without a web site of their own, https://spdx.org/spdxdocs.
 set(HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_HOMEPAGE}" CACHE STRING
     "The project's home page (a URL), under which the SBOM's namespace is; empty for SPDX's default")
-# Who answers for the packages: the copyright files' Upstream-Contact, and,
-# as debian/control's Maintainer, the .debs'. An address under a domain
-# kept for examples and tests (RFC 2606, RFC 6761) reaches nobody; a build
-# whose packages are published (HI_THERE_RELEASE, which tools/publish sets)
-# refuses one.
-file(STRINGS "${PROJECT_SOURCE_DIR}/debian/control" maintainer REGEX "^Maintainer:" LIMIT_COUNT 1)
-string(REGEX REPLACE "^Maintainer:[ \t]*" "" maintainer "${maintainer}")
+# Who answers for the packages (cmake/contact.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/contact.cmake)
+hi_there_maintainer("${PROJECT_SOURCE_DIR}" maintainer)
 set(HI_THERE_CONTACT "${maintainer}" CACHE STRING
     "Who answers for the packages, as NAME <ADDRESS>; by default debian/control's Maintainer")
 option(HI_THERE_RELEASE "A build whose packages are published: its contact must reach someone" OFF)
-if(NOT HI_THERE_CONTACT MATCHES "^[^<>]+ <[^<>@ ]+@([^<>@ ]+)>$")
-    message(FATAL_ERROR "hi-there: HI_THERE_CONTACT is \"${HI_THERE_CONTACT}\", not NAME <ADDRESS>")
-endif()
-string(TOLOWER "${CMAKE_MATCH_1}" contact_domain)
-if(HI_THERE_RELEASE)
-    if(contact_domain MATCHES "(^|\\.)(example\\.(com|net|org)|example|invalid|localhost|test)$")
-        message(FATAL_ERROR "hi-there: the contact ${HI_THERE_CONTACT} is a placeholder (its domain "
-            "is kept for examples and tests), and a published release must name someone who "
-            "answers: set debian/control's Maintainer, debian/copyright's Upstream-Contact and "
-            "HI_THERE_CONTACT to a real address")
-    endif()
-    if(NOT HI_THERE_CONTACT STREQUAL maintainer)
-        message(FATAL_ERROR "hi-there: HI_THERE_CONTACT is ${HI_THERE_CONTACT}, and the .debs "
-            "name debian/control's Maintainer, ${maintainer}: a release names one contact")
-    endif()
-endif()
+hi_there_check_contact("${HI_THERE_CONTACT}" "${maintainer}" "${HI_THERE_RELEASE}")
 set(CPACK_HI_THERE_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack/project-config.cmake)
