@@ -15,6 +15,16 @@ elseif(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 include("${CPACK_HI_THERE_SOURCE_DIR}/cmake/changelog.cmake")
 
+# The files of a commit, as git has them, in `dir` alone.
+function(hi_there_unpack_commit commit dir)
+    file(REMOVE_RECURSE "${dir}")
+    file(MAKE_DIRECTORY "${dir}")
+    execute_process(COMMAND git archive --format=tar ${commit}
+        COMMAND tar -xf - -C "${dir}"
+        WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
+        COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
 # The release tarball holds exactly the files of the commit checked out, as
 # git has them: uncommitted edits stay out, so that a tarball that carries
 # this commit's version holds this commit. A tree that is not the top of a
@@ -40,12 +50,7 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
             message(WARNING "hi-there: the release tarball holds commit ${commit}; "
                 "these uncommitted changes are left out of it:\n${changed}")
         endif()
-        file(REMOVE_RECURSE "${committed}")
-        file(MAKE_DIRECTORY "${committed}")
-        execute_process(COMMAND git archive --format=tar ${commit}
-            COMMAND tar -xf - -C "${committed}"
-            WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
-            COMMAND_ERROR_IS_FATAL ANY)
+        hi_there_unpack_commit(${commit} "${committed}")
         # The tarball is named by the version that this build was
         # configured with; a commit that says another (a release prepared
         # and not yet committed) would put that one inside.
@@ -78,12 +83,7 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
                     "${commit} changes these files outside debian/ since, which a revision does "
                     "not: release them as a new upstream version\n${upstream_changes}")
             endif()
-            file(REMOVE_RECURSE "${committed}")
-            file(MAKE_DIRECTORY "${committed}")
-            execute_process(COMMAND git archive --format=tar ${released}
-                COMMAND tar -xf - -C "${committed}"
-                WORKING_DIRECTORY "${CPACK_HI_THERE_SOURCE_DIR}"
-                COMMAND_ERROR_IS_FATAL ANY)
+            hi_there_unpack_commit(${released} "${committed}")
             if(NOT caller_epoch)
                 set(ENV{SOURCE_DATE_EPOCH} "${committed_UPSTREAM_EPOCH}")
             endif()
