@@ -27,6 +27,7 @@ import os
 import re
 import subprocess
 import sys
+from pathlib import Path
 
 
 class Failure(Exception):
@@ -91,7 +92,48 @@ def read_table(path, source_dir):
                     notices["text_body"] = file.read()
             except (KeyError, OSError) as error:
                 fail(f"{path}: the notices of {component} cannot be read: {error}")
+    table["read"] = {"sources": read_accounts(source_dir)}
     return table
+
+
+ACCOUNTS = os.path.join("packaging", "read")
+
+
+def account_path(source_dir, key):
+    """Where the account of the source "NAME VERSION" is kept: one file for
+    each source package version, named as Debian names its files (no
+    epoch), so that a new release or an update adds or replaces a file."""
+    name, _, version = key.partition(" ")
+    return Path(source_dir) / ACCOUNTS / f"{name}_{re.sub(r'^[0-9]+:', '', version)}.json"
+
+
+def read_accounts(source_dir):
+    """What tools/read-licences read in each Debian source package whose code
+    is linked: "NAME VERSION" → its account (packaging/read/*.json)."""
+    accounts = {}
+    for path in sorted((Path(source_dir) / ACCOUNTS).glob("*.json")):
+        try:
+            account = json.loads(path.read_text(encoding="utf-8"))
+        except (OSError, ValueError) as error:
+            fail(f"{path} cannot be read as JSON: {error}")
+        key = account.get("source") if isinstance(account, dict) else None
+        if not isinstance(key, str) or account_path(source_dir, key).name != path.name:
+            fail(f"{path} is not named for the source package version it accounts for ({key})")
+        for field in ("linked", "files", "members"):
+            if field not in account:
+                fail(f"{path}: the account of {key} does not say {field}")
+        accounts[key] = account
+    return accounts
+
+
+def os_release(path="/etc/os-release"):
+    """The build machine's /etc/os-release, as its fields."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            return dict((k, v.strip('"')) for k, _, v in
+                        (line.partition("=") for line in file.read().splitlines()) if v)
+    except OSError:
+        return {}
 
 
 def term_keys(licences):
@@ -134,26 +176,37 @@ def linked_source(record):
     return record["source"], record["version"]
 
 
+def read_in(table, record):
+    """The account ("NAME VERSION") that was read for a linked file's
+    source, or None."""
+    name, linked = linked_source(record)
+    for key, entry in table["read"]["sources"].items():
+        if key.rsplit(" ", 1)[0] == name and linked in entry.get("linked", []):
+            return key
+    return None
+
+
 def unread_sources(table, items):
-    """The linked sources, as "NAME VERSION", whose code legal.json's `read`
-    was not read for: an account of them would describe other code."""
-    recorded = set()
-    for key, entry in table.get("read", {}).get("sources", {}).items():
-        name = key.rsplit(" ", 1)[0]
-        recorded.update((name, version) for version in entry.get("linked", []))
+    """The linked sources, as "NAME VERSION", whose code packaging/read has
+    no account of: an account of other versions would describe other code."""
     return sorted({" ".join(linked_source(item["record"])) for item in items
                    if item["component"] != "own" and item["record"]
-                   and linked_source(item["record"]) not in recorded})
+                   and read_in(table, item["record"]) is None})
 
 
 def classify(table, items, triplet):
     """Gives each linked item its licences: hi-there's own code the row
     that covers it; each library file or member what tools/read-licences
-    read in the files it is compiled from (legal.json's `read`)."""
+    read in the files it is compiled from (packaging/read), in the source
+    version linked."""
     licences = table["licences"]
     own = [key for key, row in licences.items() if {"own": True} in row.get("covers", [])]
-    read = table.get("read", {})
-    members = read.get("members", {}).get(triplet, {})
+    read = table["read"]
+    members = {}
+    for key in {read_in(table, item["record"]) for item in items
+                if item["component"] != "own" and item["record"]} - {None}:
+        for label, member in read["sources"][key]["members"].get(triplet, {}).items():
+            members[label] = dict(member, source=key)
     for item in items:
         item["notices"], item["sources"], item["read_in"] = [], [], None
         item["included"], item["headers_read"] = [], None
@@ -193,7 +246,7 @@ def classify(table, items, triplet):
         else:
             item["terms"] = []
             item["why_undetermined"] = (f"the source of {item['label']} was not read "
-                                        "(tools/read-licences): it is not in legal.json's "
+                                        "(tools/read-licences): it is not in the "
                                         "account of what is linked for "
                                         f"{triplet or 'this machine'}")
         item["spdx"] = " AND ".join(spdx_term(licences, t) for t in item["terms"]) or "NOASSERTION"
@@ -692,12 +745,7 @@ def sums_of(data):
 
 def distro_codename():
     """The build machine's release, as Debian's purls name it (distro)."""
-    try:
-        with open("/etc/os-release", encoding="utf-8") as file:
-            found = re.search(r"^VERSION_CODENAME=\"?([a-z]+)\"?$", file.read(), re.M)
-    except OSError:
-        found = None
-    return found.group(1) if found else None
+    return os_release().get("VERSION_CODENAME") or None
 
 
 def name_space(document, base):
@@ -795,7 +843,7 @@ def sbom(table, facts, build, items, state, depends):
         notice = entry["files"][path]
         facts_of = entry.get("details", {}).get(path)
         if facts_of is None:
-            fail(f"legal.json's account of {key} has no checksums of {path}: run "
+            fail(f"packaging/read's account of {key} has no checksums of {path}: run "
                  "tools/read-licences --write")
         plain = path[len("upstream:"):] if path.startswith("upstream:") else path
         installed = path.startswith("/")
@@ -1225,10 +1273,10 @@ def main():
                 item["component"] = "unknown origin"
     unread = unread_sources(table, items)
     if unread:
-        fail(f"hi-there links code of {', '.join(unread)}, whose source packaging/legal.json "
-             "has not read, so no account of it is written; read it with tools/read-licences "
-             f"--write {facts.binary_dir} (and every other build that legal.json accounts for, "
-             "as .ci/run names them), then commit packaging/legal.json")
+        fail(f"hi-there links code of {', '.join(unread)}, whose source packaging/read has "
+             "no account of, so no account of it is written; read it with tools/read-licences "
+             f"--write {facts.binary_dir} (and every other build that packaging/read accounts "
+             "for, as .ci/run names them), then commit packaging/read")
     classify(table, items, facts.triplet)
     own = [item for item in items if item["component"] == "own"]
     if not own or any(item["spdx"] != table["licences"]["MIT"]["spdx"] for item in own):
