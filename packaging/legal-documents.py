@@ -87,11 +87,9 @@ def read_table(path, source_dir):
         if notices is not None:
             if not re.fullmatch(r"LICENSES\.[a-z0-9+-]+", notices.get("shipped_as", "")):
                 fail(f"{path}: the notices of {component} name no file to ship them as")
-            try:
-                with open(os.path.join(source_dir, notices["text"]), encoding="utf-8") as file:
-                    notices["text_body"] = file.read()
-            except (KeyError, OSError) as error:
-                fail(f"{path}: the notices of {component} cannot be read: {error}")
+            if not re.fullmatch(r"[a-z0-9.+-]+:[^:]+", notices.get("text_from", "")):
+                fail(f"{path}: the notices of {component} name no source file "
+                     "(text_from: \"PACKAGE:PATH\")")
     table["read"] = {"sources": read_accounts(source_dir)}
     return table
 
@@ -184,6 +182,18 @@ def read_in(table, record):
         if key.rsplit(" ", 1)[0] == name and linked in entry.get("linked", []):
             return key
     return None
+
+
+def notices_text(table, component, items):
+    """A project's own file of notices, as the source of its code linked
+    has it (its account keeps the text)."""
+    path = table["projects"][component]["notices"]["text_from"].partition(":")[2]
+    texts = {table["read"]["sources"][key].get("notices", {}).get(path)
+             for key in {item["read_in"] for item in items if item["component"] == component}}
+    if len(texts) != 1 or None in texts:
+        fail(f"the accounts of {component}'s linked sources do not each keep its {path} "
+             "(tools/read-licences --write)")
+    return texts.pop()
 
 
 def unread_sources(table, items):
@@ -1299,7 +1309,8 @@ def main():
         for component in sorted({item["component"] for item in items}):
             notices = table.get("projects", {}).get(component, {}).get("notices")
             if notices:
-                write(os.path.join(facts.out, notices["shipped_as"]), notices["text_body"])
+                write(os.path.join(facts.out, notices["shipped_as"]),
+                      notices_text(table, component, items))
         if facts.texts == "LICENSES":
             texts_dir = os.path.join(facts.out, "LICENSES")
             os.makedirs(texts_dir, exist_ok=True)
