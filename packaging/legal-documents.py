@@ -487,16 +487,25 @@ def notice(table, facts, items, state, texts):
 
     kept = built_using(table, items, "kept")
     offered = []
-    for name, version in kept:
+    # Every source package linked in is offered, as a release that carries
+    # the source holds them all; those whose licence makes Debian keep the
+    # source are the ones Built-Using names.
+    for name, version in built_using(table, items, "static"):
+        field = "Built-Using" if (name, version) in kept else "Static-Built-Using"
         offered += wrap(f"- {name}_{re.sub(r'^[0-9]+:', '', version)}.dsc and every file that "
                         f"it lists: the Debian source package {name} {version}, which "
-                        "Built-Using names;", "  ", "    ")
+                        f"{field} names;", "  ", "    ")
     if not offered and state == "unknown":
         offered += wrap("- (this build could not tell which Debian source packages the "
                         "libraries came from, so none is named here);", "  ", "    ")
     place = facts.homepage or "no download location is set for this build"
-    out += ["", *wrap("Source: the corresponding source is offered beside these packages, "
-                      f"from the same place ({place}), and published together with them:"), ""]
+    # A release is published with the source or without it; these packages
+    # are the same bytes either way, so the offer says both.
+    out += ["", *wrap("Source: the corresponding source is offered with these packages, from "
+                      f"the same place ({place}). A release published with it holds it in "
+                      "corresponding-source/, beside them; one published without it says so "
+                      "in CORRESPONDING-SOURCE.txt, whose written offer gives it to anyone who "
+                      "asks, for three years. It is:"), ""]
     out += offered
     out += wrap(f"- {facts.source_tarball}: hi-there's complete source, the release tarball.",
                 "  ", "    ")
