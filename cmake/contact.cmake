@@ -28,8 +28,8 @@ function(hi_there_check_contact contact maintainer release)
     if(domain MATCHES "(^|\\.)(example\\.(com|net|org)|example|invalid|localhost|test)$")
         message(FATAL_ERROR "hi-there: the contact ${contact} is a placeholder (its domain "
             "is kept for examples and tests), and a published release must name someone who "
-            "answers: set debian/control's Maintainer, debian/copyright's Upstream-Contact and "
-            "HI_THERE_CONTACT to a real address")
+            "answers: set debian/control's Maintainer (and HI_THERE_CONTACT, if set) to a "
+            "real address")
     endif()
     if(NOT contact STREQUAL maintainer)
         message(FATAL_ERROR "hi-there: HI_THERE_CONTACT is ${contact}, and the .debs "

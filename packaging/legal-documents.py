@@ -574,11 +574,17 @@ def copyright_file(table, facts, head_path, items, texts):
     except OSError as error:
         fail(f"{head_path} cannot be read: {error}")
     header, _, rest = head.partition("\n\n")
+    # The contact is kept once, as debian/control's Maintainer: the source's
+    # copyright file names none, and the packages' follows the Maintainer.
+    if re.search(r"^Upstream-Contact:", header, flags=re.M):
+        fail(f"{head_path} names an Upstream-Contact; the contact is debian/control's "
+             "Maintainer alone, which the packages' copyright file gives")
     if facts.contact:
-        header, count = re.subn(r"^Upstream-Contact:.*$", f"Upstream-Contact: {facts.contact}",
+        header, count = re.subn(r"^(Upstream-Name:.*)$",
+                                lambda match: f"{match.group(1)}\nUpstream-Contact: {facts.contact}",
                                 header, flags=re.M)
         if count != 1:
-            fail(f"{head_path}'s header has no Upstream-Contact to give {facts.contact}")
+            fail(f"{head_path}'s header has no Upstream-Name to give the contact after")
     terms = used_terms(items)
     names = []
     for term in terms:
