@@ -850,7 +850,7 @@ def sbom(table, facts, build, items, state, depends):
 
     def deb_purl(pname, version, arch, repository=None):
         qualifiers = [f"arch={arch}"]
-        if distro and arch != "source":
+        if distro:
             qualifiers.append(f"distro={distro}")
         if repository:
             qualifiers.append(f"repository_url={repository}")
@@ -1083,7 +1083,7 @@ def sbom(table, facts, build, items, state, depends):
         comment += (". It is linked with libraries whose origin is unknown: dpkg "
                     "could not tell which packages they came from")
     package(main_id, "hi-there", facts.version, expression(terms),
-            f"pkg:generic/hi-there@{facts.version}?arch={facts.deb_arch}", comment,
+            f"pkg:generic/hi-there@{facts.version}?arch={facts.deb_arch}&build={facts.linking}", comment,
             "Organization: hi-there developers", "APPLICATION",
             download=facts.homepage or "NOASSERTION", concluded=concluded,
             licenseComments=how + ". Declared as its copyright file declares it.",
@@ -1113,7 +1113,7 @@ def sbom(table, facts, build, items, state, depends):
         version = build["PACKAGE_VERSION"] if deb else facts.version
         purl = (deb_purl(pname, version, facts.deb_arch, repository) if deb else
                 f"pkg:generic/{pname}@{facts.version}?arch={facts.deb_arch}"
-                f"&file_name={file_name}")
+                f"&build={facts.linking}&file_name={file_name}")
         spdxid = spdx_id(f"SPDXRef-Package-artefact-{file_name}")
         package(spdxid, pname, version, "NOASSERTION", purl,
                 f"{what}, {file_name}: it holds this document, so its own checksum is in the "
