@@ -42,10 +42,11 @@ else()
     find_program(HI_THERE_LINKER NAMES "${linker}" ld)
 endif()
 mark_as_advanced(HI_THERE_LINKER)
-# The headers that the program's source takes in: the C library's, and the
-# kernel's, which its errno and signal headers include.
+# The headers that the program's source takes in: the C++ library's, the C
+# library's, and the kernel's, which its errno and signal headers include.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -M -x c++ "${PROJECT_SOURCE_DIR}/main.cpp"
     OUTPUT_VARIABLE dependencies ERROR_QUIET)
+string(REGEX MATCH "[^ \\\n]*/c\\+\\+/[0-9]+/cerrno" cxx_headers "${dependencies}")
 string(REGEX MATCH "[^ \\\n]*/features\\.h" c_headers "${dependencies}")
 string(REGEX MATCH "[^ \\\n]*/(linux|asm|asm-generic)/[^ \\\n]*\\.h" kernel_headers "${dependencies}")
 # GCC's own programs: the compiler proper and the linker's driver, which the
@@ -82,6 +83,7 @@ foreach(tool IN ITEMS
         "linker driver (collect2)|${gcc_collect2}|"
         "assembler|${gcc_as}|"
         "linker|${HI_THERE_LINKER}|"
+        "C++ library headers|${cxx_headers}|"
         "C library headers|${c_headers}|"
         "kernel headers|${kernel_headers}|"
         "build system|${CMAKE_COMMAND}|CMake ${CMAKE_VERSION}"

@@ -758,7 +758,8 @@ LICENCE_LIST_VERSION = "3.22"
 # What each build tool's role makes: the headers are a dependency of the
 # program's build; dpkg-deb and its compressor make the .debs, tar and gzip
 # the tarballs; the rest build the program.
-TOOL_MAKES = {"C library headers": "headers", "kernel headers": "headers",
+TOOL_MAKES = {"C++ library headers": "headers", "C library headers": "headers",
+              "kernel headers": "headers",
               "package builder": "debs", "package compressor": "debs",
               "archiver": "tarballs", "tarball compressor": "tarballs"}
 
@@ -1151,11 +1152,17 @@ def sbom(table, facts, build, items, state, depends):
         makes = {next((made for prefix, made in TOOL_MAKES.items()
                        if part.startswith(prefix)), "program")
                  for part in role.split(" and ")}
+        # A package of headers is source that the program's source includes,
+        # no tool.
+        headers = makes == {"headers"}
         if tool_name in by_package:
             spdxid = package_id(tool_name)
         else:
             spdxid = tool_id(tool_name)
-            if owner:
+            if owner and headers:
+                debian_package(spdxid, tool_name, tool_version, purl,
+                               f"The {role} that hi-there's source includes", "SOURCE")
+            elif owner:
                 debian_package(spdxid, tool_name, tool_version, purl,
                                f"The {role} that built hi-there", "APPLICATION")
             else:
