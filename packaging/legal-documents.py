@@ -97,12 +97,17 @@ def read_table(path, source_dir):
 ACCOUNTS = os.path.join("packaging", "read")
 
 
+def without_epoch(version):
+    """A Debian version as Debian's file names write it: without its epoch."""
+    return re.sub(r"^[0-9]+:", "", version)
+
+
 def account_path(source_dir, key):
     """Where the account of the source "NAME VERSION" is kept: one file for
     each source package version, named as Debian names its files (no
     epoch), so that a new release or an update adds or replaces a file."""
     name, _, version = key.partition(" ")
-    return Path(source_dir) / ACCOUNTS / f"{name}_{re.sub(r'^[0-9]+:', '', version)}.json"
+    return Path(source_dir) / ACCOUNTS / f"{name}_{without_epoch(version)}.json"
 
 
 def read_accounts(source_dir):
@@ -492,7 +497,7 @@ def notice(table, facts, items, state, texts):
     # source are the ones Built-Using names.
     for name, version in built_using(table, items, "static"):
         field = "Built-Using" if (name, version) in kept else "Static-Built-Using"
-        offered += wrap(f"- {name}_{re.sub(r'^[0-9]+:', '', version)}.dsc and every file that "
+        offered += wrap(f"- {name}_{without_epoch(version)}.dsc and every file that "
                         f"it lists: the Debian source package {name} {version}, which "
                         f"{field} names;", "  ", "    ")
     if not offered and state == "unknown":
