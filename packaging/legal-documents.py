@@ -1208,15 +1208,23 @@ def sbom(table, facts, build, items, state, depends):
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
 
 
-def published(path, artefacts):
+def published(path, artefacts, left_out=()):
     """The SBOM that goes beside the packages: the shipped one, with the
-    checksum of each artefact, which none can hold of itself."""
+    checksum of each artefact, which none can hold of itself. An artefact
+    that the build made and the release does not publish (a tarball that
+    another release's build gives) goes, with its relationships."""
     try:
         with open(path, encoding="utf-8") as file:
             document = json.load(file)
     except (OSError, ValueError) as error:
         fail(f"{path} cannot be read as an SBOM: {error}")
     by_name = {os.path.basename(artefact): artefact for artefact in artefacts}
+    gone = {p["SPDXID"] for p in document.get("packages", []) if p.get("packageFileName") in left_out}
+    if len(gone) != len(set(left_out)):
+        fail(f"the SBOM describes no artefact named {sorted(set(left_out))}, to leave out")
+    document["packages"] = [p for p in document["packages"] if p["SPDXID"] not in gone]
+    document["relationships"] = [r for r in document.get("relationships", [])
+                                 if r["spdxElementId"] not in gone and r["relatedSpdxElement"] not in gone]
     described = {p.get("packageFileName"): p for p in document.get("packages", [])
                  if p.get("packageFileName")}
     if set(by_name) != set(described):
@@ -1283,6 +1291,8 @@ def main():
     parser.add_argument("--depends", default="", help="the .deb's Depends field")
     parser.add_argument("--project-homepage", default="",
                         help="the project's home page, the base of the SBOM's namespace")
+    parser.add_argument("--leave-out", action="append", default=[], dest="left_out",
+                        help="published: an artefact that the SBOM describes and the release does not publish")
     parser.add_argument("--artefact", action="append", default=[], dest="artefacts",
                         help="a release artefact that carries the program, by file name")
     parser.add_argument("--out")
@@ -1292,7 +1302,7 @@ def main():
         # The artefacts, by path, beside the shipped SBOM.
         if not facts.sbom or not facts.out:
             fail("published needs --sbom and --out, and each artefact as --artefact=PATH")
-        write(facts.out, published(facts.sbom, facts.artefacts))
+        write(facts.out, published(facts.sbom, facts.artefacts, facts.left_out))
         return
     if not facts.source_dir or not facts.binary_dir:
         fail(f"{facts.what} needs --source-dir and --binary-dir")
