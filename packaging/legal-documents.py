@@ -984,6 +984,9 @@ def sbom(table, facts, build, items, state, depends):
                                copyright="\n".join(lines) or "NOASSERTION")
         for key in read_in:
             source_ids[key] = spdxid
+        if read_in:
+            entry["comment"] += ("; of its files, those that the members linked into hi-there "
+                                 "are compiled from are described here, each as a file element")
         if read_in and read_in != [f"{source} {version}"]:
             entry["comment"] += (f"; its files are described as read in {', '.join(read_in)}, "
                                  "the newest revision of the same upstream version that "
@@ -1065,10 +1068,8 @@ def sbom(table, facts, build, items, state, depends):
             shipped.append(entry)
             relations.append((holder, "CONTAINS", file_id, None))
             relations.append((main_id, "STATIC_LINK", file_id, None))
-        # A package that contains files is one whose files were analysed
-        # (SPDX 2.3, 7.8): those linked into hi-there, not all it ships.
-        binary_entry["filesAnalyzed"] = True
-        binary_entry["licenseInfoFromFiles"] = ["NOASSERTION"]
+        # Its files were analysed (analysed(), below): those linked into
+        # hi-there, not all it ships.
         binary_entry["comment"] += (f"; of its files, those linked into hi-there "
                                     "are described here, each as a file element")
 
@@ -1183,6 +1184,7 @@ def sbom(table, facts, build, items, state, depends):
                              else ("TARBALL_FILE", "DEBUG_TARBALL_FILE")):
                     if kind in artefacts:
                         relations.append((spdxid, "BUILD_TOOL_OF", artefacts[kind], None))
+    analysed(packages, files, relations)
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": name,
@@ -1206,6 +1208,25 @@ def sbom(table, facts, build, items, state, depends):
     name_space(document, facts.project_homepage.rstrip("/") + "/spdx" if facts.project_homepage
                else "https://spdx.org/spdxdocs")
     return json.dumps(document, indent=2, ensure_ascii=False) + "\n"
+
+
+def analysed(packages, files, relations):
+    """A package that CONTAINS file elements is one whose files were
+    analysed (SPDX 2.3, 7.8: a package with filesAnalyzed false contains
+    none): it says so, with what was found in those files."""
+    in_files = {f["SPDXID"]: f.get("licenseInfoInFiles", ["NOASSERTION"]) for f in files}
+    found = {}
+    for holder, kind, element, _ in relations:
+        if kind == "CONTAINS" and element in in_files:
+            found.setdefault(holder, []).extend(in_files[element])
+    for entry in packages:
+        if entry["SPDXID"] not in found:
+            continue
+        said = list(dict.fromkeys(found[entry["SPDXID"]]))
+        named = sorted(term for term in said if term not in ("NONE", "NOASSERTION"))
+        entry["filesAnalyzed"] = True
+        entry["licenseInfoFromFiles"] = named or (["NOASSERTION"] if "NOASSERTION" in said
+                                                  else ["NONE"])
 
 
 def published(path, artefacts, left_out=()):
