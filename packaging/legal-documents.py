@@ -812,12 +812,16 @@ def sbom(table, facts, build, items, state, depends):
             row = licences[exception] if exception else None
             if row and row.get("sbom_licence_ref"):
                 ref = row["sbom_licence_ref"]
+                # Its name as a reader says it, and the whole text that
+                # applies: the licence, then the exception's words.
                 extracted[ref] = {
-                    "licenseId": ref, "name": f"{licences[base]['spdx']} with {row['dep5']}",
-                    "extractedText": row["text_body"],
-                    "comment": (f"{licences[base]['spdx']}, with this exception, word for word "
-                                f"as {row['text_from']} has it; its words differ from those of "
-                                f"SPDX's {row['spdx']}")}
+                    "licenseId": ref,
+                    "name": f"{licences[base]['spdx']} with an exception like {row['spdx']}",
+                    "extractedText": (licences[base]["text_body"].rstrip("\n") + "\n\n"
+                                      + row["text_body"]),
+                    "comment": (f"{licences[base]['name']} ({licences[base]['spdx']}), then the "
+                                f"exception to it, word for word as {row['text_from']} has it; "
+                                f"its words differ from those of SPDX's {row['spdx']}")}
                 said.append(ref)
             else:
                 said.append(spdx_term(licences, (base, exception)))
