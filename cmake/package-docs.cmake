@@ -37,7 +37,7 @@ function(hi_there_legal_documents output what)
     endif()
     if(NOT hi_there_python)
         message(FATAL_ERROR "hi-there: python3 is needed to write what the packages say about "
-            "the code in the program: install it (Debian package python3), or set HI_THERE_PYTHON")
+            "the code in the program: install it (Debian packages python3 and python3-debian), or set HI_THERE_PYTHON")
     endif()
     execute_process(
         COMMAND "${hi_there_python}" "${hi_there_source_dir}/packaging/legal-documents.py" ${what}
