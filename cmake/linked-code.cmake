@@ -158,10 +158,11 @@ add_custom_target(embedded-libraries ALL DEPENDS "${embedded}")
 # What a distributor offers beside the static program (the C library's
 # licence asks for its source and for what relinks the program):
 # `cmake --build build --target corresponding_source`. It and the packages
-# need python3 (to give apt deb-src lines of its own, and to write the
-# packages' legal documents); building the program does not. It runs on the
+# need python3 with python3-debian (to give apt deb-src lines of its own,
+# and to write the packages' legal documents); building the program does not. It runs on the
 # build machine, whatever the target.
-find_program(HI_THERE_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH)
+include(${CMAKE_CURRENT_LIST_DIR}/python.cmake)
+hi_there_find_python(HI_THERE_PYTHON NO_CMAKE_FIND_ROOT_PATH)
 mark_as_advanced(HI_THERE_PYTHON)
 add_custom_target(corresponding_source
     COMMAND ${CMAKE_COMMAND} -D "BINARY_DIR=${PROJECT_BINARY_DIR}" -D "CPACK=${CMAKE_CPACK_COMMAND}"

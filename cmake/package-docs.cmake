@@ -33,11 +33,13 @@ endfunction()
 function(hi_there_legal_documents output what)
     # Installed since configure ran, python3 is found here all the same.
     if(NOT hi_there_python)
-        find_program(hi_there_python python3 NO_CACHE)
+        include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/python.cmake")
+        hi_there_find_python(hi_there_python NO_CACHE)
     endif()
     if(NOT hi_there_python)
         message(FATAL_ERROR "hi-there: python3 is needed to write what the packages say about "
-            "the code in the program: install it (Debian packages python3 and python3-debian), or set HI_THERE_PYTHON")
+            "the code in the program, with python3-debian: install them (Debian packages python3 and "
+            "python3-debian), or set HI_THERE_PYTHON to one that has it")
     endif()
     execute_process(
         COMMAND "${hi_there_python}" "${hi_there_source_dir}/packaging/legal-documents.py" ${what}

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 """Writes what the packages say about the code in hi-there.
