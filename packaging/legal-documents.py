@@ -42,7 +42,7 @@ def write(path, text):
         file.write(text)
 
 
-def main():
+def options():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("what", choices=("docs", "fields", "members", "table", "published"))
     parser.add_argument("--source-dir")
@@ -66,15 +66,12 @@ def main():
                         help="a release artefact that carries the program, by file name")
     parser.add_argument("--out")
     parser.add_argument("--texts", choices=("common", "LICENSES"), default="common")
-    facts = parser.parse_args()
-    if facts.what == "published":
-        # The artefacts, by path, beside the shipped SBOM.
-        if not facts.sbom or not facts.out:
-            fail("published needs --sbom and --out, and each artefact as --artefact=PATH")
-        write(facts.out, published(facts.sbom, facts.artefacts, facts.left_out))
-        return
-    if not facts.source_dir or not facts.binary_dir:
-        fail(f"{facts.what} needs --source-dir and --binary-dir")
+    return parser.parse_args()
+
+
+def linked(facts):
+    """The build's facts, the table, and what was linked, each item
+    classified by the table; the state of the list of libraries."""
     facts.tools = os.path.join(facts.binary_dir, "build-tools.txt")
     build = read_facts(os.path.join(facts.binary_dir, "hi-there-facts.sh"))
     facts.triplet, facts.linking = build.get("TRIPLET", ""), build.get("LINKING", "static")
@@ -97,7 +94,40 @@ def main():
     own = [item for item in items if item["component"] == "own"]
     if not own or any(item["spdx"] != table["licences"]["MIT"]["spdx"] for item in own):
         fail("the table does not give hi-there's own code its licence, MIT")
+    return build, table, items, state
 
+
+def write_docs(facts, build, table, items, state):
+    os.makedirs(facts.out, exist_ok=True)
+    write(os.path.join(facts.out, "copyright"),
+          copyright_file(table, facts, os.path.join(facts.source_dir, "debian", "copyright"),
+                         items, facts.texts))
+    write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
+    for component in sorted({item["component"] for item in items}):
+        notices = table.get("projects", {}).get(component, {}).get("notices")
+        if notices:
+            write(os.path.join(facts.out, notices["shipped_as"]),
+                  notices_text(table, component, items))
+    if facts.texts == "LICENSES":
+        texts_dir = os.path.join(facts.out, "LICENSES")
+        os.makedirs(texts_dir, exist_ok=True)
+        for key in used_texts(items):
+            write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
+    write(os.path.join(facts.out, "hi-there.spdx.json"),
+          sbom(table, facts, build, items, state, facts.depends))
+
+
+def main():
+    facts = options()
+    if facts.what == "published":
+        # The artefacts, by path, beside the shipped SBOM.
+        if not facts.sbom or not facts.out:
+            fail("published needs --sbom and --out, and each artefact as --artefact=PATH")
+        write(facts.out, published(facts.sbom, facts.artefacts, facts.left_out))
+        return
+    if not facts.source_dir or not facts.binary_dir:
+        fail(f"{facts.what} needs --source-dir and --binary-dir")
+    build, table, items, state = linked(facts)
     if facts.what == "members":
         for item in items:
             print(f"{item['component']}\t{item['label']}\t{item['spdx']}")
@@ -107,24 +137,7 @@ def main():
         print(f"Built-Using: {field(built_using(table, items, 'kept'))}")
         print(f"Static-Built-Using: {field(built_using(table, items, 'static'))}")
     else:
-        os.makedirs(facts.out, exist_ok=True)
-        write(os.path.join(facts.out, "copyright"),
-              copyright_file(table, facts, os.path.join(facts.source_dir, "debian", "copyright"),
-                             items, facts.texts))
-        write(os.path.join(facts.out, "NOTICE"), notice(table, facts, items, state, facts.texts))
-        for component in sorted({item["component"] for item in items}):
-            notices = table.get("projects", {}).get(component, {}).get("notices")
-            if notices:
-                write(os.path.join(facts.out, notices["shipped_as"]),
-                      notices_text(table, component, items))
-        if facts.texts == "LICENSES":
-            texts_dir = os.path.join(facts.out, "LICENSES")
-            os.makedirs(texts_dir, exist_ok=True)
-            for key in used_texts(items):
-                write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
-        write(os.path.join(facts.out, "hi-there.spdx.json"),
-              sbom(table, facts, build, items, state, facts.depends))
-
+        write_docs(facts, build, table, items, state)
 
 if __name__ == "__main__":
     try:

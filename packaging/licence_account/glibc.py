@@ -15,103 +15,21 @@ from .headers import Includes
 from .make import BISON_SKELETON, UPSTREAM, prerequisites
 
 
-# --- which files a member is compiled from ----------------------------------
-
-def glibc_sysdirs(tree, machine, os_name="linux-gnu", base_os="unix/sysv"):
-    """The sysdeps search order, as glibc's configure computes it."""
-    def exists(rel):
-        return (tree / rel).is_dir()
-    ostry, tail = [os_name], os_name
-    short = tail.split("-")[0]
-    if short != tail:
-        ostry.append(short)
-    base, tail = [], base_os
-    while tail:
-        base.append(tail)
-        tail = tail.rpartition("/")[0]
-    mach, tail = [], machine
-    multi = "/multiarch" if exists("sysdeps/" + machine.split("/")[0] + "/multiarch") else ""
-    while tail:
-        for fpu in ("/fpu", ""):
-            for multiarch in ([multi, ""] if multi else [""]):
-                mach.append(tail + fpu + multiarch)
-        tail = tail.rpartition("/")[0]
-    names = []
-    for b in base + [""]:
-        for m0 in mach + [""]:
-            for o in ostry + [""]:
-                for m in mach + [""]:
-                    suffix = "".join("/" + part for part in (m0, b, o, m) if part)
-                    if suffix and exists("sysdeps" + suffix):
-                        names.append("sysdeps" + suffix)
-    order, queue = [], names
-    while queue:
-        name, queue = queue[0], queue[1:]
-        if name in order:
-            continue
-        implied = {"Implies": [], "Implies-before": [], "Implies-after": []}
-        for kind in implied:
-            path = tree / name / kind
-            if path.is_file():
-                for word in re.sub(r"#.*", "", path.read_text()).split():
-                    if exists("sysdeps/" + word):
-                        implied[kind].append("sysdeps/" + word)
-        order.append(name)
-        parent = name.rpartition("/")[0]
-        queue = (implied["Implies"] + queue + implied["Implies-before"]
-                 + ([parent] if parent != "sysdeps" and parent else []) + implied["Implies-after"])
-    return order + ["sysdeps/generic"]
-
-
-def glibc_subdirs(tree, sysdirs):
-    """The subdirectories that glibc builds: Makeconfig's all-subdirs (those
-    it adds under a build- condition only where Debian's build does not
-    configure them away), then those that the Subdirs files of the
-    target's sysdeps directories add, less those they inhibit. Never a
-    directory of another system, such as Debian's kFreeBSD tree."""
-    text = (tree / "Makeconfig").read_text().replace("\\\n", " ")
-    rules = tree / "debian" / "rules.d" / "build.mk"
-    configured = rules.read_text() if rules.is_file() else ""
-    subdirs, conditions = [], []
-    for line in text.splitlines():
-        line = line.strip()
-        condition = re.match(r"ifeq \(\$\(build-([\w-]+)\),yes\)", line)
-        if condition:
-            conditions.append(f"--disable-{condition.group(1)}" not in configured)
-        elif re.match(r"if(n?eq|n?def)\b", line):
-            conditions.append(True)
-        elif line.startswith("endif") and conditions:
-            conditions.pop()
-        else:
-            assignment = re.match(r"all-subdirs\s*\+?=\s*(.*)", line)
-            if assignment and all(conditions):
-                subdirs += assignment.group(1).split()
-    inhibited = set()
-    for directory in sysdirs:
-        listing = tree / directory / "Subdirs"
-        if not listing.is_file():
-            continue
-        for line in re.sub(r"#.*", "", listing.read_text()).splitlines():
-            words = line.split()
-            if words[:1] == ["inhibit"]:
-                inhibited.update(words[1:])
-            elif words[:1] == ["first"]:
-                subdirs[:0] = words[1:]
-            elif words:
-                subdirs += words
-    if not subdirs:
-        fail(f"{tree / 'Makeconfig'} gives no all-subdirs")
-    return [d for d in dict.fromkeys(subdirs) if d not in inhibited and (tree / d).is_dir()]
-
-
 class Glibc:
     EXTENSIONS = (".c", ".S", ".s")
 
-    def __init__(self, tree, machine, upstream=None, sysdirs=None):
+    def __init__(self, tree, build=None, upstream=None, like=None):
+        """The reader of `tree`, configured by glibc's own configure in the
+        directory `build`, a (where, triplet, Debian architecture); or, for
+        `like`'s older revision, with `like`'s configuration."""
         self.tree = tree
         self.upstream = upstream
-        self.sysdirs = sysdirs or glibc_sysdirs(tree, machine)
-        self.subdirs = glibc_subdirs(tree, self.sysdirs)
+        self.makefiles = {}
+        self.built = None
+        if like is not None:
+            self.sysdirs, self.subdirs = like.sysdirs, like.subdirs
+        else:
+            self.sysdirs, self.subdirs = self.configured_dirs(self.build(*build))
         self.configured = {"glibc": {"sysdeps": self.sysdirs, "subdirs": self.subdirs}}
         # Makeconfig's +includes: include/, each sysdeps directory's include/
         # and itself, the top, libio; then the subdirectory (-I.).
@@ -121,8 +39,24 @@ class Glibc:
                 path.append(directory + "/include")
             path.append(directory)
         self.includes = Includes(tree, path + [".", "libio"])
-        self.makefiles = {}
-        self.built = None
+
+    def configured_dirs(self, build):
+        """The sysdeps directories in the order that glibc's configure chose
+        (config.make's config-sysdirs), and the subdirectories that its
+        build makes, as its make sorts them (sysd-sorted)."""
+        found = re.search(r"^config-sysdirs\s*=(.*)$", (build / "config.make").read_text(), re.M)
+        if found is None or not found.group(1).split():
+            fail(f"glibc's configure wrote no config-sysdirs into {build / 'config.make'}")
+        done = subprocess.run(["make", "-r", "-C", str(self.tree), f"objdir={build}",
+                               f"CC={build / 'preprocess-cc'}", str(build / "sysd-sorted")],
+                              capture_output=True, text=True)
+        sorted_dirs = build / "sysd-sorted"
+        subdirs = re.search(r"^sorted-subdirs\s*:=(.*)$",
+                            sorted_dirs.read_text() if sorted_dirs.is_file() else "", re.M)
+        if done.returncode != 0 or subdirs is None or not subdirs.group(1).split():
+            fail(f"glibc's build wrote no sorted-subdirs into {sorted_dirs}:\n"
+                 + "\n".join(done.stderr.splitlines()[-10:]))
+        return found.group(1).split(), subdirs.group(1).split()
 
     def makefile(self, subdir):
         if subdir not in self.makefiles:

@@ -171,16 +171,12 @@ def row_bits(row):
 
 
 def machine_row(triplet):
-    """The machine table's row for a triplet, by its column names."""
-    table = ROOT / "cmake" / "machines.txt"
-    columns = None
-    for line in table.read_text().splitlines():
-        if line.startswith("# processor "):
-            columns = line[2:].split()
-        elif line and not line.startswith("#"):
-            if columns is None:
-                fail(f"{table} has no header line naming its columns")
-            row = dict(zip(columns, line.split()))
-            if row.get("triplet") == triplet:
-                return row
-    fail(f"{table} has no machine with the triplet {triplet}")
+    """The machine table's row for a triplet, as tools/machines reads it."""
+    columns = ("processor", "debian", "triplet")
+    done = subprocess.run([str(ROOT / "tools" / "machines"), f"triplet={triplet}", *columns],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        fail(done.stderr.strip())
+    if not done.stdout:
+        fail(f"cmake/machines.txt has no machine with the triplet {triplet}")
+    return dict(zip(columns, done.stdout.splitlines()[0].split("\t")))

@@ -34,6 +34,10 @@ class Reading:
         self.read, self.fetched, self.readers, self.objects = {}, {}, {}, {}
         self.unresolved = []
 
+    def builds(self, key, triplet):
+        """Where glibc's or GCC's build for a machine is kept."""
+        return self.cache / "builds" / f"{key.replace(' ', '_')}-{triplet}"
+
     def trees(self):
         return {f"{name} {version}": tree
                 for (name, _), (version, tree) in self.fetched.items()}
@@ -68,9 +72,11 @@ class Reading:
         if (key, triplet) not in self.readers:
             source, version, linked, tree = where
             if glibc:
-                plain = self.sources.unpatched(source, version)
-                upstream = Glibc(plain, row["glibc-machine"]) if version != linked else None
-                self.readers[(key, triplet)] = Glibc(tree, row["glibc-machine"], upstream)
+                build = (self.builds(key, triplet), triplet, row["debian"])
+                reader = Glibc(tree, build)
+                if version != linked:
+                    reader.upstream = Glibc(self.sources.unpatched(source, version), like=reader)
+                self.readers[(key, triplet)] = reader
             else:
                 self.readers[(key, triplet)] = Gcc(tree, triplet, row_bits(row))
             self.read[key].setdefault("configured", {}).setdefault(triplet, {}).update(
@@ -145,8 +151,7 @@ class Reading:
         trees = self.trees()
         for (key, triplet), built in sorted(self.objects.items()):
             reader, tree = self.readers[(key, triplet)], trees[key]
-            build = reader.build(self.cache / "builds" / f"{key.replace(' ', '_')}-{triplet}",
-                                 triplet, machine_row(triplet)["debian"])
+            build = reader.build(self.builds(key, triplet), triplet, machine_row(triplet)["debian"])
             wanted = {}
             for parts in built.values():
                 for subdir, stem in parts:
