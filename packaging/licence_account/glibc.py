@@ -18,18 +18,16 @@ from .make import BISON_SKELETON, UPSTREAM, prerequisites
 class Glibc:
     EXTENSIONS = (".c", ".S", ".s")
 
-    def __init__(self, tree, build=None, upstream=None, like=None):
+    def __init__(self, tree, build, upstream=None):
         """The reader of `tree`, configured by glibc's own configure in the
-        directory `build`, a (where, triplet, Debian architecture); or, for
-        `like`'s older revision, with `like`'s configuration."""
+        directory `build`, a (where, triplet, Debian architecture).
+        `upstream`, called, gives the reader of the upstream tree, for a
+        member that the Debian revision read has removed."""
         self.tree = tree
         self.upstream = upstream
-        self.makefiles = {}
-        self.built = None
-        if like is not None:
-            self.sysdirs, self.subdirs = like.sysdirs, like.subdirs
-        else:
-            self.sysdirs, self.subdirs = self.configured_dirs(self.build(*build))
+        self.makefiles, self.listed = {}, {}
+        self.built = self.objects = self.wrappers = None
+        self.sysdirs, self.subdirs = self.configured_dirs(self.build(*build))
         self.configured = {"glibc": {"sysdeps": self.sysdirs, "subdirs": self.subdirs}}
         # Makeconfig's +includes: include/, each sysdeps directory's include/
         # and itself, the top, libio; then the subdirectory (-I.).
@@ -65,33 +63,56 @@ class Glibc:
                                       if path.is_file() else "")
         return self.makefiles[subdir]
 
-    def subdir_of(self, stem):
-        """The subdirectory whose Makefile builds a routine of this stem, or
-        to whose build a sysdeps Makefile adds it, in an
-        `ifeq ($(subdir),SUBDIR)` block."""
-        word = re.compile(r"(?<![\w.-])" + re.escape(stem) + r"(?![\w-])")
-        found = next((d for d in self.subdirs if word.search(self.makefile(d))), None)
-        if found:
-            return found
-        for directory in self.sysdirs:
-            path = self.tree / directory / "Makefile"
+    def routines(self):
+        """{stem: subdirectory}: the objects that each subdirectory's build
+        puts into libc.a, as its make lists them (Makerules' o-objects,
+        which its stamp.o records); and {file: subdirectory}: the files
+        that it installs as they are built (install-lib), the start files
+        among them."""
+        if self.objects is None:
+            self.objects, self.installed = {}, {}
+            lister = self.built / "list-objects.mk"
+            lister.write_text("hi-there-list-objects:\n"
+                              "\t@echo 'objects:' $(foreach o,.o,$(o-objects))\n"
+                              "\t@echo 'installed:' $(install-lib)\n")
+            for subdir in self.subdirs:
+                done = subprocess.run(
+                    ["make", "-r", "-s", "--no-print-directory", "-C", str(self.tree / subdir),
+                     f"objdir={self.built}", f"CC={self.built / 'preprocess-cc'}",
+                     "-f", "Makefile", "-f", str(lister), "hi-there-list-objects"],
+                    capture_output=True, text=True)
+                lines = dict(line.split(":", 1) for line in done.stdout.splitlines()
+                             if line.startswith(("objects:", "installed:")))
+                if done.returncode != 0 or len(lines) != 2:
+                    fail(f"glibc's make listed no objects of {subdir}:\n"
+                         + "\n".join(done.stderr.splitlines()[-10:]))
+                for path in lines["objects"].split():
+                    stem = os.path.basename(path)[:-len(".o")]
+                    if self.objects.setdefault(stem, subdir) != subdir:
+                        fail(f"glibc's make puts {stem}.o into libc.a from both "
+                             f"{self.objects[stem]} and {subdir}")
+                for name in lines["installed"].split():
+                    self.installed.setdefault(name, subdir)
+        return self.objects
+
+    def syscall_wrappers(self):
+        """{stem: directory}: the system call wrappers that the build's
+        sysd-syscalls (sysdeps/unix/make-syscalls.sh's rules) writes, each
+        with the directory whose syscalls.list entry it is; the first entry
+        of a name is the one that its rule builds."""
+        if self.wrappers is None:
+            path = self.built / "sysd-syscalls"
             if not path.is_file():
-                continue
-            blocks = []
-            for line in path.read_text().replace("\\\n", " ").splitlines():
-                block = re.match(r"\s*ifeq\s*\(\$\(subdir\),\s*([\w-]+)\)", line)
-                if block:
-                    blocks.append(block.group(1))
-                elif re.match(r"\s*if(n?eq|n?def)\b", line):
-                    blocks.append(None)
-                elif re.match(r"\s*endif\b", line) and blocks:
-                    blocks.pop()
-                elif re.match(r"\s*[\w-]*routines\s*[+:]?=", line) and word.search(
-                        line.split("=", 1)[1]):
-                    subdir = next((b for b in reversed(blocks) if b), None)
-                    if subdir in self.subdirs:
-                        return subdir
-        return None
+                fail(f"glibc's build wrote no {path}")
+            self.wrappers, directory = {}, None
+            for line in path.read_text().splitlines():
+                found = re.match(r"#### DIRECTORY = (\S+)$", line)
+                if found:
+                    directory = found.group(1)
+                found = re.match(r"#### CALL=(\S+) .*SOURCE=-$", line)
+                if found:
+                    self.wrappers.setdefault(found.group(1), directory)
+        return self.wrappers
 
     def build(self, where, triplet, arch):
         """A build directory of this tree for the target, configured as
@@ -135,14 +156,16 @@ class Glibc:
         reads for each object, as its dependency file lists it: the tree's
         files relative to the tree, the build's own under "build:", the
         system's by their absolute paths."""
-        found = {}
         wrapper = build / "preprocess-cc"
         for subdir, stems in sorted(objects.items()):
-            targets = [str(build / subdir / f"{stem}.o") for stem in sorted(stems)]
+            stems = sorted(s for s in stems if (subdir, s) not in self.listed)
+            if not stems:
+                continue
+            targets = [str(build / subdir / f"{stem}.o") for stem in stems]
             done = subprocess.run(["make", "-r", f"-j{os.cpu_count() or 1}", "-k", "-C",
                                    str(self.tree / subdir), f"objdir={build}", f"CC={wrapper}",
                                    *targets], capture_output=True, text=True)
-            for stem in sorted(stems):
+            for stem in stems:
                 listing = next((p for p in (build / subdir / f"{stem}.o.dt",
                                             build / subdir / f"{stem}.o.d") if p.is_file()), None)
                 if listing is None:
@@ -156,38 +179,58 @@ class Glibc:
                         files.append(path)
                     else:
                         files.append(os.path.normpath(os.path.join(subdir, path)))
-                found[(subdir, stem)] = files
-        return found
+                self.listed[(subdir, stem)] = files
+        return {(subdir, stem): self.listed[(subdir, stem)]
+                for subdir, stems in objects.items() for stem in stems}
 
-    def stem(self, stem):
-        """([file], how): the file a member of this stem is compiled from.
-        The sysdeps directories are searched in order, and in each, up to
-        sysdeps/unix, a syscalls.list entry for the stem comes first, as
-        sysdeps/unix/make-syscalls.sh writes an explicit rule for it unless
-        an earlier directory holds a source file; then glibc's
-        subdirectories, where a routine that two of them hold is the one
-        whose Makefile lists it."""
-        lists = True
-        for directory in self.sysdirs:
-            listing = self.tree / directory / "syscalls.list"
-            if lists and listing.is_file() and any(
-                    line.split()[:1] == [stem] for line in listing.read_text().splitlines()):
-                template = next(f"{d}/syscall-template.S" for d in self.sysdirs
-                                if (self.tree / d / "syscall-template.S").is_file())
-                return [template], (f"a system call wrapper: {directory}/syscalls.list's entry, "
-                                    f"by sysdeps/unix/make-syscalls.sh, from {template}")
-            for extension in self.EXTENSIONS:
-                if (self.tree / directory / (stem + extension)).is_file():
-                    return [f"{directory}/{stem}{extension}"], None
-            if directory == "sysdeps/unix":
-                lists = False
-        found = [f"{d}/{stem}{e}" for d in self.subdirs for e in self.EXTENSIONS
-                 if (self.tree / d / (stem + e)).is_file()]
-        if len(found) > 1:
-            word = re.compile(r"(?<![\w.-])" + re.escape(stem) + r"(?![\w-])")
-            listed = [f for f in found if word.search(self.makefile(f.split("/")[0]))]
-            found = listed or found
-        return found[:1], None
+    def compiled(self, subdir, stem):
+        """([file], how): the file that the build compiled an object from,
+        the first its dependency file lists; a system call wrapper, which
+        its rule compiles from what it writes on the compiler's standard
+        input, from the template that that includes."""
+        files = self.dependencies(self.built, {subdir: [stem]})[(subdir, stem)]
+        directory = self.syscall_wrappers().get(stem)
+        if directory is not None:
+            template = next((f for f in files if f.endswith("/syscall-template.S")), None)
+            if template is None:
+                fail(f"glibc's rule for the system call wrapper {subdir}/{stem}.o read no "
+                     "syscall-template.S")
+            return [template], (f"a system call wrapper: {directory}/syscalls.list's entry, "
+                                f"by sysdeps/unix/make-syscalls.sh, from {template}")
+        if not files or not files[0].endswith(self.EXTENSIONS) or files[0].startswith("build:"):
+            fail(f"glibc's build compiled {subdir}/{stem}.o from no file of its tree "
+                 f"(it lists first: {files[:1]})")
+        return files[:1], None
+
+    def prepare(self, names):
+        """Reads at once the dependency files of the members `names`, each
+        (name, member): a start file, or a member of libc.a; make builds
+        them in parallel."""
+        wanted = {}
+        for name in names:
+            for subdir, stem in self.objects_of(*name):
+                wanted.setdefault(subdir, set()).add(stem)
+        self.dependencies(self.built, wanted)
+
+    def objects_of(self, name, member=None):
+        """[(subdir, stem)]: the objects that a start file, `name`, is
+        linked from, or that a member of libc.a is; none for one that the
+        build has not."""
+        if member is not None:
+            stem = member.rsplit(".", 1)[0]
+            subdir = self.routines().get(stem)
+            return [(subdir, stem)] if subdir else []
+        self.routines()
+        subdir = self.installed.get(name)
+        if subdir is None:
+            return []
+        prefix = name[:-len("crt1.o")]
+        match = re.search(r"^\$\(objpfx\)" + re.escape(prefix)
+                          + r"\$\(start-installed-name\):([^\n]*)", self.makefile(subdir), re.M)
+        if name.endswith("crt1.o") and match:
+            return [(subdir, os.path.basename(p).rsplit(".", 1)[0])
+                    for p in re.findall(r"\$\(objpfx\)(\S+)", match.group(1))]
+        return [(subdir, name.rsplit(".", 1)[0])]
 
     def generated(self, subdir, name):
         """The generator of a file that the build writes and a source
@@ -212,40 +255,27 @@ class Glibc:
 
     def sources(self, name, member):
         """(files, alternatives, how, subdir): the source files of one member."""
-        if member is None and name.endswith("crt1.o"):
-            rules = self.makefile("csu")
-            prefix = name[:-len("crt1.o")]
-            match = re.search(r"^\$\(objpfx\)" + re.escape(prefix)
-                              + r"\$\(start-installed-name\):([^\n]*)", rules, re.M)
-            if not match:
-                fail(f"csu/Makefile has no rule for {name}")
-            parts = [os.path.basename(p).rsplit(".", 1)[0]
-                     for p in re.findall(r"\$\(objpfx\)(\S+)", match.group(1))]
-            files = []
-            for part in parts:
-                found, _ = self.stem(part)
-                if not found:
-                    fail(f"no source file of {part}, a part of {name}, is in glibc's tree")
-                files.append(found[0])
-            return files, [], "csu/Makefile: " + " ".join(p + ".o" for p in parts), "csu"
-        stem = (member or name).rsplit(".", 1)[0]
-        if stem == "plural":
+        if member is not None and member.rsplit(".", 1)[0] == "plural":
             # intl/plural.c is written by Bison from intl/plural.y when
             # glibc is built: the grammar's code and Bison's skeleton.
             return ["intl/plural.y", BISON_SKELETON], [], "Bison, from intl/plural.y", "intl"
-        found, how = self.stem(stem)
-        if not found and self.upstream is not None:
+        objects = self.objects_of(name, member)
+        if len(objects) > 1:
+            files = [self.compiled(*part)[0][0] for part in objects]
+            return (files, [], f"{objects[0][0]}/Makefile: "
+                    + " ".join(s + ".o" for _, s in objects), objects[0][0])
+        if objects:
+            found, how = self.compiled(*objects[0])
+            return found, [], how, objects[0][0]
+        if self.upstream is not None:
             # The revision read removed it; an older one, the one linked,
             # had it from the upstream source.
-            found, how = self.upstream.stem(stem)
-            if found:
+            upstream = self.upstream()
+            objects = upstream.objects_of(name, member)
+            if objects:
+                found, _ = upstream.compiled(*objects[0])
                 return [UPSTREAM + found[0]], [], "removed by the Debian revision read", None
-        if not found:
-            return [], [], None, None
-        subdir = found[0].split("/")[0]
-        if subdir == "sysdeps":
-            subdir = self.subdir_of(stem)
-        return found, [], how, subdir
+        return [], [], None, None
 
 
 # The compiler that glibc's build is given for the dependency lists: where

@@ -49,10 +49,20 @@ class Reading:
         state, libraries = read_libraries(f"{build}/embedded-libraries.txt")
         if state != "listed":
             fail(f"{build}: its list of linked libraries says {state}; nothing can be read")
-        for item in linked_items(f"{build}/hi-there.map", f"{build}/embedded-libraries.txt",
-                                 state, libraries):
-            if item["component"] != "own":
-                self.member(item, triplet, machine_row(triplet))
+        row = machine_row(triplet)
+        items = [item for item in linked_items(f"{build}/hi-there.map",
+                                               f"{build}/embedded-libraries.txt", state, libraries)
+                 if item["component"] != "own"]
+        # glibc's build writes the dependency files of all its members at once.
+        glibc = {}
+        for item in items:
+            if item["component"] == "glibc":
+                key, _, where = self.entry_of(item["record"])
+                glibc.setdefault((key, where), []).append((item["name"], item["member"]))
+        for (key, where), names in glibc.items():
+            self.reader(key, triplet, row, True, where).prepare(names)
+        for item in items:
+            self.member(item, triplet, row)
 
     def entry_of(self, record):
         """The account that a linked item's package version goes in, with the
@@ -73,10 +83,10 @@ class Reading:
             source, version, linked, tree = where
             if glibc:
                 build = (self.builds(key, triplet), triplet, row["debian"])
-                reader = Glibc(tree, build)
-                if version != linked:
-                    reader.upstream = Glibc(self.sources.unpatched(source, version), like=reader)
-                self.readers[(key, triplet)] = reader
+                upstream = (self.builds(key, triplet).with_name(
+                    f"{self.builds(key, triplet).name}-upstream"), triplet, row["debian"])
+                self.readers[(key, triplet)] = Glibc(tree, build, None if version == linked else (
+                    lambda: Glibc(self.sources.unpatched(source, version), upstream)))
             else:
                 self.readers[(key, triplet)] = Gcc(tree, triplet, row_bits(row))
             self.read[key].setdefault("configured", {}).setdefault(triplet, {}).update(
@@ -94,7 +104,7 @@ class Reading:
             return
         label = f"{item['component']}:{item['label']}"
         members[label] = {"files": files}
-        built = self.built_from(item, files, subdir)
+        built = self.built_from(item, files, subdir, reader)
         if built is not None:
             self.objects.setdefault((key, triplet), {})[label] = built
         if alternatives and not files:
@@ -113,16 +123,11 @@ class Reading:
             entry["files"].setdefault(path, None)
 
     @staticmethod
-    def built_from(item, files, subdir):
+    def built_from(item, files, subdir, reader):
         """The objects, as (subdirectory, stem), whose dependency files list
         what the member's build read; None where none is read."""
         if item["component"] == "glibc":
-            # A start file's parts in csu/, else the member in its subdirectory.
-            if item["member"] is None:
-                return [("csu", Path(f).stem) for f in own_sources(files)]
-            if subdir and not any(f.startswith(UPSTREAM) for f in files):
-                return [(subdir, item["member"].rsplit(".", 1)[0])]
-            return []
+            return reader.objects_of(item["name"], item["member"])
         if (item["name"] == "libstdc++.a" and subdir) or subdir == "libgcc":
             stem = re.sub(r"^lt\d+-", "", (item["member"] or item["name"]).rsplit(".", 1)[0])
             return [(subdir, stem)]
