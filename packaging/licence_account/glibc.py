@@ -75,7 +75,9 @@ class Glibc:
             lister.write_text("hi-there-list-objects:\n"
                               "\t@echo 'objects:' $(foreach o,.o,$(o-objects))\n"
                               "\t@echo 'installed:' $(install-lib)\n")
-            for subdir in self.subdirs:
+            # A subdirectory without a Makefile (Debian's tarball has no
+            # manual/) builds nothing.
+            for subdir in (d for d in self.subdirs if (self.tree / d / "Makefile").is_file()):
                 done = subprocess.run(
                     ["make", "-r", "-s", "--no-print-directory", "-C", str(self.tree / subdir),
                      f"objdir={self.built}", f"CC={self.built / 'preprocess-cc'}",
@@ -269,8 +271,10 @@ class Glibc:
             return found, [], how, objects[0][0]
         if self.upstream is not None:
             # The revision read removed it; an older one, the one linked,
-            # had it from the upstream source.
-            upstream = self.upstream()
+            # had it from the upstream source, configured once.
+            if callable(self.upstream):
+                self.upstream = self.upstream()
+            upstream = self.upstream
             objects = upstream.objects_of(name, member)
             if objects:
                 found, _ = upstream.compiled(*objects[0])
