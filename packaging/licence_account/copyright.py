@@ -26,8 +26,9 @@ def wrap(text, first="", rest=None, width=76):
     return lines
 
 
-def copyright_file(table, facts, head_path, items, texts):
-    licences = table["licences"]
+def copyright_head(head_path, facts):
+    """The source's own copyright file, read as DEP-5, with the contact as
+    the packages' copyright file gives it."""
     try:
         with open(head_path, encoding="utf-8") as file:
             head = copyright.Copyright(file, strict=True)
@@ -42,6 +43,15 @@ def copyright_file(table, facts, head_path, items, texts):
         if not head.header.upstream_name:
             fail(f"{head_path}'s header has no Upstream-Name to give the contact after")
         head.header.upstream_contact = [facts.contact]
+    return head
+
+
+def copyright_file(table, facts, head_path, items, texts):
+    """The packages' DEP-5 copyright file: the source's own, what the
+    program as a whole is under, and a paragraph for each licence of what
+    is linked in."""
+    licences = table["licences"]
+    head = copyright_head(head_path, facts)
     header = head.header.dump().rstrip("\n")
     terms = used_terms(items)
     names = []
@@ -67,26 +77,31 @@ def copyright_file(table, facts, head_path, items, texts):
     # The source's own licence paragraphs are written again below, with
     # those of the code linked in.
     parts.append("\n".join(paragraph.dump() for paragraph in head.all_files_paragraphs()).rstrip("\n"))
-    for term in terms:
-        base, exception = term
-        body = []
-        row = licences[base]
-        if row["common_licenses"] is None:
-            # A template's own copyright line, which the Copyright fields fill in.
-            text = re.sub(r"^Copyright \(c\) <year> <copyright holders>\n+", "",
-                          row["text_body"], flags=re.M)
-            body += text.rstrip("\n").split("\n")
-        else:
-            body += wrap(f"Licensed under {row['title']}.")
-            if texts == "common":
-                body += ["", *wrap(f"On Debian systems, the complete text of {row['name']} "
-                                   f"can be found in `{row['text_path']}'.")]
-            else:
-                body += ["", *wrap(f"The complete text of {row['name']} is in "
-                                   f"{texts}/{base}.txt.")]
-        if exception:
-            body += ["", *licences[exception]["text_body"].rstrip("\n").split("\n")]
-        # A continuation line starts with a space; an empty one is a lone dot.
-        lines = [f" {line}".rstrip() if line.strip() else " ." for line in body]
-        parts.append(f"License: {dep5_term(licences, term)}\n" + "\n".join(lines))
+    parts += [licence_paragraph(licences, term, texts) for term in terms]
     return "\n\n".join(parts) + "\n"
+
+
+def licence_paragraph(licences, term, texts):
+    """The stand-alone License paragraph of one (licence, exception): the
+    template's text, or where Debian or `texts` keeps the whole text."""
+    base, exception = term
+    body = []
+    row = licences[base]
+    if row["common_licenses"] is None:
+        # A template's own copyright line, which the Copyright fields fill in.
+        text = re.sub(r"^Copyright \(c\) <year> <copyright holders>\n+", "",
+                      row["text_body"], flags=re.M)
+        body += text.rstrip("\n").split("\n")
+    else:
+        body += wrap(f"Licensed under {row['title']}.")
+        if texts == "common":
+            body += ["", *wrap(f"On Debian systems, the complete text of {row['name']} "
+                               f"can be found in `{row['text_path']}'.")]
+        else:
+            body += ["", *wrap(f"The complete text of {row['name']} is in "
+                               f"{texts}/{base}.txt.")]
+    if exception:
+        body += ["", *licences[exception]["text_body"].rstrip("\n").split("\n")]
+    # A continuation line starts with a space; an empty one is a lone dot.
+    lines = [f" {line}".rstrip() if line.strip() else " ." for line in body]
+    return f"License: {dep5_term(licences, term)}\n" + "\n".join(lines)

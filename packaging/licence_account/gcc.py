@@ -29,6 +29,21 @@ class Gcc:
                  # What configure finds on a GNU/Linux machine with GNU as.
                  "libgcc_cv_cfi": "yes", "ac_cv_sizeof_long_double": "16"}
         self.configured = {}
+        self.read_libgcc(given, bits)
+        self.lse = self.lse_objects()
+        self.values = self.libstdcxx_values(given)
+        self.libstdcxx_links = self.links()
+        self.triplet = triplet
+        # Where each libstdc++ and libgcc member is compiled, and from what.
+        self.compiled = {}
+        self.found_in_tree = {}
+        self.find_compilers(triplet)
+
+    def read_libgcc(self, given, bits):
+        """libgcc's configuration for the target (config.host), and the
+        lists, rules and defines of its Makefile with the target's
+        fragments, as make reads them."""
+        tree = self.tree
         libgcc = shell_values(tree / "libgcc", "config.host", given,
                               ["cpu_type", "tmake_file", "tm_file", "md_unwind_header",
                                "unwind_header"])
@@ -74,13 +89,10 @@ class Gcc:
                     r"^([\w.-]+)\$\(objext\):\s*\$\(srcdir\)/(\S+)[^\n]*\n\t([^\n]*)", text, re.M):
                 self.libgcc_rules.setdefault(target, f"libgcc/{source}")
                 self.libgcc_defines.setdefault(target, re.findall(r"-D\w+(?:=\S+)?", command))
-        self.lse = self.lse_objects()
-        self.values = self.libstdcxx_values(given)
-        self.libstdcxx_links = self.links()
-        self.triplet = triplet
-        # Where each libstdc++ and libgcc member is compiled, and from what.
-        self.compiled = {}
-        self.found_in_tree = {}
+
+    def find_compilers(self, triplet):
+        """The target's compilers, where they find libstdc++'s installed
+        headers and their own, and their thread model."""
         self.compiler = {}
         for language, name in (("c", "gcc"), ("c++", "g++")):
             self.compiler[language] = (f"{triplet}-{name}" if shutil.which(f"{triplet}-{name}")
@@ -430,6 +442,14 @@ class Gcc:
         return written
 
     def sources(self, name, member):
+        """(files, alternatives, how, directory): the source files of one
+        member, as libgcc's or libstdc++'s build rules choose them."""
+        if member is None or name in ("libgcc.a", "libgcc_eh.a"):
+            return self.libgcc_sources(name, member)
+        return self.libstdcxx_sources(name, member)
+
+    def libgcc_sources(self, name, member):
+        """A libgcc member's source, or a start file's (crtbegin.o)."""
         if member is None:
             stem = name.rsplit(".", 1)[0]
             if stem in self.libgcc_rules:
@@ -438,27 +458,32 @@ class Gcc:
                 return [self.libgcc_rules[stem]], [], "libgcc/Makefile.in", "libgcc"
             return [], [], None, None
         stem = re.sub(r"^lt\d+-", "", member.rsplit(".", 1)[0])
-        if name in ("libgcc.a", "libgcc_eh.a"):
-            found = None
-            if stem in self.lse:
-                # t-lse: each operation, size and model of lse.S.
-                op, size, model = stem.rsplit("_", 2)
-                found = ([self.lse[stem]], f"libgcc/config/{self.cpu}/t-lse",
-                         [f"-DL_{op}", f"-DSIZE={size}", f"-DMODEL={model}"])
-            elif stem in self.libgcc_files:
-                path, how = self.libgcc_files[stem]
-                found = ([path], how, [])
-            elif stem in self.libgcc2:
-                found = (["libgcc/libgcc2.c"], f"libgcc2.c, compiled with -DL{stem}",
-                         [f"-DL{stem}"])
-            elif stem in self.libgcc_rules:
-                found = ([self.libgcc_rules[stem]], "a libgcc Makefile rule",
-                         self.libgcc_defines[stem])
-            if found is None:
-                return [], [], None, None
-            files, how, defines = found
-            self.compiled[("libgcc", stem)] = (files[0], defines)
-            return files, [], how, "libgcc"
+        found = None
+        if stem in self.lse:
+            # t-lse: each operation, size and model of lse.S.
+            op, size, model = stem.rsplit("_", 2)
+            found = ([self.lse[stem]], f"libgcc/config/{self.cpu}/t-lse",
+                     [f"-DL_{op}", f"-DSIZE={size}", f"-DMODEL={model}"])
+        elif stem in self.libgcc_files:
+            path, how = self.libgcc_files[stem]
+            found = ([path], how, [])
+        elif stem in self.libgcc2:
+            found = (["libgcc/libgcc2.c"], f"libgcc2.c, compiled with -DL{stem}",
+                     [f"-DL{stem}"])
+        elif stem in self.libgcc_rules:
+            found = ([self.libgcc_rules[stem]], "a libgcc Makefile rule",
+                     self.libgcc_defines[stem])
+        if found is None:
+            return [], [], None, None
+        files, how, defines = found
+        self.compiled[("libgcc", stem)] = (files[0], defines)
+        return files, [], how, "libgcc"
+
+    def libstdcxx_sources(self, name, member):
+        """A libstdc++ member's source: the first of its stem in the
+        convenience libraries' order, or a later one where libtool renamed
+        it (lt1-NAME.o)."""
+        stem = re.sub(r"^lt\d+-", "", member.rsplit(".", 1)[0])
         renamed = re.match(r"lt\d+-", member) is not None
         candidates, places = [], []
         for directory in self.convenience_order():

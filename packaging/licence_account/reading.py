@@ -154,8 +154,21 @@ def read_notices(tree, files, included, details):
         included.update({UPSTREAM + path: [UPSTREAM + i for i in what]
                          for path, what in inner.items()})
         details.update({UPSTREAM + path: what for path, what in inner_details.items()})
-    queue = [f for f in files if f != BISON_SKELETON and not f.startswith(UPSTREAM)]
-    said, copyrights = {}, {}
+    said, copyrights = read_with_includes(
+        tree, [f for f in files if f != BISON_SKELETON and not f.startswith(UPSTREAM)], included)
+    for path in said:
+        result[path] = notice_expression(tree, path, said, included)
+        data = (tree / path).read_bytes()
+        details[path] = {"copyright": copyrights[path], "sha1": hashlib.sha1(data).hexdigest(),
+                         "sha256": hashlib.sha256(data).hexdigest()}
+    return result
+
+
+def read_with_includes(tree, files, included):
+    """({file: what licensecheck says}, {file: copyright lines}) for the
+    files, and for the tree's files that those without a notice include,
+    however deeply; `included` gets what each of those includes."""
+    queue, said, copyrights = files, {}, {}
     while queue:
         found = licensecheck(tree, queue, copyrights)
         said.update(found)
@@ -163,59 +176,60 @@ def read_notices(tree, files, included, details):
         for path, licence in found.items():
             if licence != "UNKNOWN":
                 continue
-            names = INCLUDE.findall((tree / path).read_text(errors="replace"))
-            targets = []
-            for name in names:
-                # The file's own directory first, then each above it: the
-                # libraries' include paths are directories of the tree.
-                parents = Path(path).parents
-                for candidate in [os.path.join(str(d), name) for d in parents]:
-                    candidate = os.path.normpath(candidate)
-                    if (tree / candidate).is_file():
-                        targets.append(candidate)
-                        break
-                # Else the build writes it, or the include path finds it:
-                # its notice is not this file's.
-            if not targets:
-                continue
-            included[path] = targets
-            queue += [t for t in targets if t not in said and t not in queue]
+            targets = included_files(tree, path)
+            if targets:
+                included[path] = targets
+                queue += [t for t in targets if t not in said and t not in queue]
+    return said, copyrights
 
-    def expression(path, seen=()):
-        if said[path] == "UNKNOWN" and path not in included:
-            # No notice: what the project says of all its files holds.
-            return WITHOUT_NOTICE
-        if path in included and said[path] == "UNKNOWN":
-            if path in seen:
-                fail(f"{path} includes itself")
-            terms = [expression(t, seen + (path,)) for t in included[path]]
-            return " AND ".join(sorted({part for term in terms for part in term.split(" AND ")}))
-        terms = []
-        text = words(tree / path)
-        for part in re.split(r" and/or | and ", said[path]):
-            term = in_spdx_terms(part)
-            if term is None and part in MISREAD:
-                term = MISREAD[part]
-                if first_sentence(term) not in text:
-                    fail(f"licensecheck reads {path} as {said[path]!r}, and its {part} is not "
-                         "the notice that this script knows licensecheck to call so")
-            if term is None:
-                fail(f"licensecheck reads {path} as {said[path]!r}, which this script cannot put "
-                     "in SPDX's terms")
-            terms.append(term)
-        for exception, base, phrase in EXCEPTIONS:
-            if " ".join(phrase.split()) in text:
-                if base not in terms:
-                    fail(f"{path} carries the exception {exception}, but not {base}")
-                terms[terms.index(base)] = f"{base} WITH {exception}"
-        return " AND ".join(sorted(dict.fromkeys(terms)))
 
-    for path in said:
-        result[path] = expression(path)
-        data = (tree / path).read_bytes()
-        details[path] = {"copyright": copyrights[path], "sha1": hashlib.sha1(data).hexdigest(),
-                         "sha256": hashlib.sha256(data).hexdigest()}
-    return result
+def included_files(tree, path):
+    """The tree's files that a file includes: for each name, the file's own
+    directory first, then each above it, as the libraries' include paths
+    are directories of the tree. A name found in none the build writes, or
+    the include path finds: its notice is not this file's."""
+    targets = []
+    for name in INCLUDE.findall((tree / path).read_text(errors="replace")):
+        for candidate in [os.path.normpath(os.path.join(str(d), name))
+                          for d in Path(path).parents]:
+            if (tree / candidate).is_file():
+                targets.append(candidate)
+                break
+    return targets
+
+
+def notice_expression(tree, path, said, included, seen=()):
+    """The SPDX expression of one file read: its notice's, with the
+    exceptions that its words carry; a file without one that includes
+    others is under theirs."""
+    if said[path] == "UNKNOWN" and path not in included:
+        # No notice: what the project says of all its files holds.
+        return WITHOUT_NOTICE
+    if path in included and said[path] == "UNKNOWN":
+        if path in seen:
+            fail(f"{path} includes itself")
+        terms = [notice_expression(tree, t, said, included, seen + (path,))
+                 for t in included[path]]
+        return " AND ".join(sorted({part for term in terms for part in term.split(" AND ")}))
+    terms = []
+    text = words(tree / path)
+    for part in re.split(r" and/or | and ", said[path]):
+        term = in_spdx_terms(part)
+        if term is None and part in MISREAD:
+            term = MISREAD[part]
+            if first_sentence(term) not in text:
+                fail(f"licensecheck reads {path} as {said[path]!r}, and its {part} is not "
+                     "the notice that this script knows licensecheck to call so")
+        if term is None:
+            fail(f"licensecheck reads {path} as {said[path]!r}, which this script cannot put "
+                 "in SPDX's terms")
+        terms.append(term)
+    for exception, base, phrase in EXCEPTIONS:
+        if " ".join(phrase.split()) in text:
+            if base not in terms:
+                fail(f"{path} carries the exception {exception}, but not {base}")
+            terms[terms.index(base)] = f"{base} WITH {exception}"
+    return " AND ".join(sorted(dict.fromkeys(terms)))
 
 
 # The SPDX ids that the kernel's headers still use, as SPDX now names them.

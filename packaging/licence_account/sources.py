@@ -141,53 +141,67 @@ class Sources:
             return self.trees[key]
         plain = without_epoch(version)
         where = self.cache / f"{name}_{plain}"
-        done = where / MANIFEST
-        downloads = self.cache / "downloads"
         dsc = f"{name}_{plain}.dsc"
         try:
-            unpacked = json.loads(done.read_text())
+            unpacked = json.loads((where / MANIFEST).read_text())
         except (OSError, ValueError):
             unpacked = None
         if (not isinstance(unpacked, dict) or "files" not in unpacked
                 or unpacked.get("parts") != GCC_PARTS):
-            shutil.rmtree(where, ignore_errors=True)
-            downloads.mkdir(parents=True, exist_ok=True)
-            got = subprocess.run(["apt-get", *self.apt_options(), "source", "--download-only",
-                                  "--only-source", "-qq", f"{name}={version}"], cwd=downloads,
-                                 capture_output=True, text=True)
-            if got.returncode == 0 and not (downloads / f"{name}_{plain}.dsc").is_file():
-                got.returncode, got.stderr = 1, f"E: apt-get gave no {name}_{plain}.dsc"
-            if got.returncode != 0:
-                said = [line for line in got.stderr.splitlines() if line.startswith("E:")]
-                tried.append(f"{version}: {said[0] if said else 'apt-get failed'}")
+            if not self.unpack_anew(name, version, where, tried):
                 return None
-            where.mkdir(parents=True)
-            unpack(downloads, dsc, where / "tree")
-            # GCC's upstream source is a tarball inside Debian's.
-            nested = sorted((where / "tree").glob("gcc-*-dfsg.tar.*"))
-            if nested:
-                subprocess.run(["tar", "-xf", str(nested[0]), "-C", str(where),
-                                "--wildcards", *GCC_PARTS], check=True)
-                upstream = sorted(p for p in where.iterdir() if p.name.startswith("gcc-")
-                                  and p.is_dir())
-                os.symlink(upstream[0].name, where / "upstream")
-                os.symlink(upstream[0].name, where / "unpatched")
-            else:
-                os.symlink("tree", where / "upstream")
-                # Where Debian's changes remove a file that an older
-                # revision still had, the upstream source has it.
-                unpack(downloads, dsc, where / "unpatched", "--skip-patches")
-            done.write_text(json.dumps({"dsc": dsc, "parts": GCC_PARTS, "files": tree_state(where)},
-                                       indent=0) + "\n")
         else:
-            # What was read before is read again only as it was unpacked.
-            check_dsc_files(downloads, unpacked.get("dsc", dsc))
-            now = tree_state(where)
-            was = unpacked["files"]
-            changed = sorted(set(now) ^ set(was) | {f for f in set(now) & set(was) if now[f] != was[f]})
-            if changed:
-                fail(f"the cached source {where} is not as it was unpacked from {dsc}: "
-                     + ", ".join(changed[:10]) + (f" and {len(changed) - 10} more" if len(changed) > 10 else "")
-                     + f"; remove {where} to unpack it again")
+            self.check_cached(where, unpacked, dsc)
         self.trees[key] = where / "upstream"
         return self.trees[key]
+
+    def unpack_anew(self, name, version, where, tried):
+        """Downloads the source package and unpacks it into `where`, after
+        dpkg-source's check; False where the archive does not give it."""
+        plain = without_epoch(version)
+        downloads = self.cache / "downloads"
+        dsc = f"{name}_{plain}.dsc"
+        shutil.rmtree(where, ignore_errors=True)
+        downloads.mkdir(parents=True, exist_ok=True)
+        got = subprocess.run(["apt-get", *self.apt_options(), "source", "--download-only",
+                              "--only-source", "-qq", f"{name}={version}"], cwd=downloads,
+                             capture_output=True, text=True)
+        if got.returncode == 0 and not (downloads / f"{name}_{plain}.dsc").is_file():
+            got.returncode, got.stderr = 1, f"E: apt-get gave no {name}_{plain}.dsc"
+        if got.returncode != 0:
+            said = [line for line in got.stderr.splitlines() if line.startswith("E:")]
+            tried.append(f"{version}: {said[0] if said else 'apt-get failed'}")
+            return False
+        where.mkdir(parents=True)
+        unpack(downloads, dsc, where / "tree")
+        # GCC's upstream source is a tarball inside Debian's.
+        nested = sorted((where / "tree").glob("gcc-*-dfsg.tar.*"))
+        if nested:
+            subprocess.run(["tar", "-xf", str(nested[0]), "-C", str(where),
+                            "--wildcards", *GCC_PARTS], check=True)
+            upstream = sorted(p for p in where.iterdir() if p.name.startswith("gcc-")
+                              and p.is_dir())
+            os.symlink(upstream[0].name, where / "upstream")
+            os.symlink(upstream[0].name, where / "unpatched")
+        else:
+            os.symlink("tree", where / "upstream")
+            # Where Debian's changes remove a file that an older
+            # revision still had, the upstream source has it.
+            unpack(downloads, dsc, where / "unpatched", "--skip-patches")
+        (where / MANIFEST).write_text(json.dumps(
+            {"dsc": dsc, "parts": GCC_PARTS, "files": tree_state(where)}, indent=0) + "\n")
+        return True
+
+    def check_cached(self, where, unpacked, dsc):
+        """Fails where a cached tree is not as it was unpacked, or its
+        downloads no longer match their .dsc."""
+        downloads = self.cache / "downloads"
+        # What was read before is read again only as it was unpacked.
+        check_dsc_files(downloads, unpacked.get("dsc", dsc))
+        now = tree_state(where)
+        was = unpacked["files"]
+        changed = sorted(set(now) ^ set(was) | {f for f in set(now) & set(was) if now[f] != was[f]})
+        if changed:
+            fail(f"the cached source {where} is not as it was unpacked from {dsc}: "
+                 + ", ".join(changed[:10]) + (f" and {len(changed) - 10} more" if len(changed) > 10 else "")
+                 + f"; remove {where} to unpack it again")
