@@ -184,34 +184,7 @@ def classify(table, items, triplet):
             item["terms"] = [(key, None) for key in own]
         elif f"{item['component']}:{item['label']}" in members:
             entry = members[f"{item['component']}:{item['label']}"]
-            files = entry["files"] or entry.get("one of", [])
-            notices = read["sources"][entry["source"]]["files"]
-            item["sources"] = files
-            # Headers whose code the member's build takes in, under notices
-            # of their own.
-            item["included"] = entry.get("included", [])
-            item["headers_read"] = entry.get("headers read")
-            item["one_of"] = not entry["files"]
-            item["read_in"] = entry["source"]
-            item["how"] = entry.get("how")
-            terms, item["own_terms"], item["installed_terms"] = [], [], []
-            for path in files + item["included"]:
-                notice = notices[path]
-                if notice not in item["notices"]:
-                    item["notices"].append(notice)
-                if notice == "NONE":
-                    # No notice: what the project says of all its files.
-                    notice = table["projects"][item["component"]]["without_notice"]
-                these = terms_of(table, notice, f"{item['label']} ({path})")
-                terms += [t for t in these if t not in terms]
-                if path.startswith("/"):
-                    # Another package's installed header: its source is that
-                    # package's.
-                    package = read["sources"][entry["source"]]["details"][path]["package"]
-                    item["installed_terms"].append((package, these))
-                else:
-                    item["own_terms"] += [t for t in these if t not in item["own_terms"]]
-            item["terms"] = sorted(terms, key=lambda term: (term[0], term[1] or ""))
+            read_member(table, item, entry)
         else:
             item["terms"] = []
             item["why_undetermined"] = (f"the source of {item['label']} was not read "
@@ -219,6 +192,39 @@ def classify(table, items, triplet):
                                         "account of what is linked for "
                                         f"{triplet or 'this machine'}")
         item["spdx"] = " AND ".join(spdx_term(licences, t) for t in item["terms"]) or "NOASSERTION"
+
+
+def read_member(table, item, entry):
+    """Gives a library's file or member the licences of what its account
+    says it was compiled from, and of the headers whose code it takes in."""
+    files = entry["files"] or entry.get("one of", [])
+    notices = table["read"]["sources"][entry["source"]]["files"]
+    item["sources"] = files
+    # Headers whose code the member's build takes in, under notices
+    # of their own.
+    item["included"] = entry.get("included", [])
+    item["headers_read"] = entry.get("headers read")
+    item["one_of"] = not entry["files"]
+    item["read_in"] = entry["source"]
+    item["how"] = entry.get("how")
+    terms, item["own_terms"], item["installed_terms"] = [], [], []
+    for path in files + item["included"]:
+        notice = notices[path]
+        if notice not in item["notices"]:
+            item["notices"].append(notice)
+        if notice == "NONE":
+            # No notice: what the project says of all its files.
+            notice = table["projects"][item["component"]]["without_notice"]
+        these = terms_of(table, notice, f"{item['label']} ({path})")
+        terms += [t for t in these if t not in terms]
+        if path.startswith("/"):
+            # Another package's installed header: its source is that
+            # package's.
+            package = table["read"]["sources"][entry["source"]]["details"][path]["package"]
+            item["installed_terms"].append((package, these))
+        else:
+            item["own_terms"] += [t for t in these if t not in item["own_terms"]]
+    item["terms"] = sorted(terms, key=lambda term: (term[0], term[1] or ""))
 
 
 def spdx_term(licences, term):
