@@ -9,6 +9,8 @@
 # naming the table: every fact that differs between machines is kept there.
 set(HI_THERE_MACHINE_TABLE "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
 set(HI_THERE_MACHINE_READER "${CMAKE_CURRENT_LIST_DIR}/../tools/machines")
+# The columns that configure reads: named here, so that tools/machines
+# fails where the table's header lost or renamed one, never reads it empty.
 set(HI_THERE_MACHINE_COLUMNS
     processor debian triplet qemu control-flow static-pie cross kernel injection)
 
