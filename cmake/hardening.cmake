@@ -17,36 +17,7 @@ option(HI_THERE_REQUIRE_HARDENING
 option(HI_THERE_STRICT_LAYOUT
     "Stop the build where bench/startup-functions.txt misses a function of main.cpp (else a warning)" OFF)
 
-# The compiler flags of the OpenSSF compiler hardening guide that the build
-# uses, each with the first GCC and clang versions that have it, as the
-# guide's own table gives them; for -fno-strict-overflow, where the guide
-# names no clang version, the oldest clang tried here. The control-flow
-# flags are each machine's own (cmake/machines.txt says which); the
-# _FORTIFY_SOURCE level needs the C library too. A flag that the compiler
-# rejects although it is at least that version is a fault: a misspelt or
-# broken flag, never merely a missing one. The linker options (-z relro,
-# -z now, -z noexecstack) are binutils' and lld's of any version in use,
-# and every rejection of one is such a fault. README.md lists these flags
-# too, and tests/release/hardening-flags-check compares the two.
-set(HI_THERE_HARDENING_FLAGS
-    # flag                           GCC     clang
-    "-Wformat                        2.95.3  4.0"
-    "-Wformat=2                      2.95.3  4.0"
-    "-Wconversion                    2.95.3  4.0"
-    "-Wimplicit-fallthrough          7.0     4.0"
-    "-Werror=format-security         2.95.3  4.0"
-    "-fstack-protector-strong        4.9     6.0"
-    "-fstack-clash-protection        8.0     11.0"
-    "-fno-delete-null-pointer-checks 3.0     7.0"
-    "-fno-strict-overflow            4.2     14.0"
-    "-fno-strict-aliasing            2.95.3  2.9"
-    "-fcf-protection=full            8.0     7.0"
-    "-mbranch-protection=standard    9.0     8.0"
-    "-fstrict-flex-arrays=3          13.0    16.0"
-    "-ftrivial-auto-var-init=zero    12.0    8.0"
-    "-D_FORTIFY_SOURCE=3             12.0    9.0"
-)
-set(HI_THERE_CONTROL_FLOW_FLAGS -fcf-protection=full -mbranch-protection=standard)
+include("${CMAKE_CURRENT_LIST_DIR}/hardening-flags.cmake")
 
 # The first GCC and clang versions that have `flag`, into `gcc` and `clang`
 # in the caller; empty for a flag the table does not hold.
@@ -105,7 +76,7 @@ function(hi_there_expected_hardening result)
             list(APPEND expected "${flag}")
         endif()
     endforeach()
-    list(APPEND expected -D_GLIBCXX_ASSERTIONS "-z relro" "-z now" "-z noexecstack")
+    list(APPEND expected ${HI_THERE_HARDENING_ALWAYS})
     set(${result} "${expected}" PARENT_SCOPE)
 endfunction()
 
@@ -432,9 +403,10 @@ function(hi_there_harden target static)
     if(NOT HI_THERE_SANITIZE)
         hi_there_fortify(${target})
     endif()
-    foreach(option IN ITEMS "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack")
-        hi_there_link_option(${target} "${option}")
-        hi_there_hardening_outcome("${option}" "${HI_THERE_CHOSEN}")
+    foreach(option IN LISTS HI_THERE_HARDENING_LINKER_OPTIONS)
+        string(REPLACE " " "," linker "LINKER:${option}")
+        hi_there_link_option(${target} "${linker}")
+        hi_there_hardening_outcome("${linker}" "${HI_THERE_CHOSEN}")
     endforeach()
 
     # Less start-up work: unused code and data dropped, and the relocations
