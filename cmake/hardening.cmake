@@ -211,6 +211,11 @@ function(hi_there_link_option target)
     endforeach()
 endfunction()
 
+# The static libraries that a static link of the program takes in, each
+# the compiler's to find: configure names those it cannot find, and asks
+# dpkg which package holds each (linked-code.cmake).
+set(HI_THERE_STATIC_LIBRARIES libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a)
+
 # Can a program that uses the standard streams be linked statically and
 # position-independent here? That needs the static C and C++ libraries and
 # the C library's start file for a static PIE. Where it cannot, `missing`
@@ -231,7 +236,7 @@ function(hi_there_static_pie_links result missing)
     set(absent "")
     if(NOT HI_THERE_STATIC_PIE_LINKS)
         # The compiler gives back the bare name of a file that it cannot find.
-        foreach(file IN ITEMS rcrt1.o libc.a libstdc++.a libm.a libgcc_eh.a)
+        foreach(file IN ITEMS rcrt1.o ${HI_THERE_STATIC_LIBRARIES})
             execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file}
                 OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
             if(found STREQUAL file)

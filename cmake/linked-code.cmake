@@ -118,7 +118,7 @@ if(HI_THERE_LINKED_STATIC)
     # Where dpkg cannot say where one of the static libraries comes from,
     # the packages name none of them, and say that their origin is unknown.
     set(unknown "")
-    foreach(library IN ITEMS libc.a libstdc++.a libgcc.a libgcc_eh.a)
+    foreach(library IN LISTS HI_THERE_STATIC_LIBRARIES)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
             OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
         hi_there_debian_package("${path}" package)
