@@ -8,6 +8,10 @@ cmake_policy(VERSION 3.25)
 # tarball carries beside the program is there without being part of
 # `cmake --install`, and so that every package is the same whoever builds
 # it, wherever and whenever.
+# dh_strip, dh_compress and dh_fixperms cannot be reused: they work only on
+# a debian/ package tree, which the tarballs, built on any system, do not
+# have; so these steps run the same commands, and package-check holds the
+# .deb's program and the tarball's to the same bytes.
 
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 
