@@ -13,10 +13,13 @@
 #                                tarballs' files, as dpkg-buildpackage takes
 #                                SOURCE_DATE_EPOCH from the same entry
 #
-# A distribution's own debian/ may take this one's place: its revision
-# (1.4.0-0ubuntu1), an epoch and a date in any time zone are read as dpkg
-# reads them. The release tarball's packing reads the same file with the
-# same function (packaging/cpack/project-config.cmake).
+# The release tarball carries its upstream version and date in
+# .tarball-version, which its packing writes from the entry that released
+# it (packaging/cpack/project-config.cmake): a distribution replaces
+# debian/, never that, so a tarball builds without debian/ or with a
+# distribution's own, whose changelog gives only the package's version
+# (1.4.0-0ubuntu1, any source name, an epoch, a date in any time zone, as
+# dpkg reads them).
 
 # Reads the changelog at `path`, and sets, with `prefix`: _VERSION,
 # _PACKAGE_VERSION, _DATE, _TIME and _EPOCH of its newest entry, as above;
@@ -28,7 +31,7 @@ function(hi_there_read_changelog path prefix)
     set(newest "")
     set(title "")
     foreach(line IN LISTS lines)
-        if(line MATCHES "^hi-there \\(")
+        if(line MATCHES "^[a-z0-9][a-z0-9+.-]+ \\(")
             set(title "${line}")
         elseif(line MATCHES "^ -- " AND NOT title STREQUAL "")
             hi_there_changelog_entry("${path}" "${title}" "${line}" entry)
@@ -44,7 +47,7 @@ function(hi_there_read_changelog path prefix)
         endif()
     endforeach()
     if(newest STREQUAL "")
-        message(FATAL_ERROR "hi-there: ${path} holds no entry \"hi-there (VERSION-REVISION) …\" "
+        message(FATAL_ERROR "hi-there: ${path} holds no entry \"SOURCE (VERSION-REVISION) …\" "
             "signed \" -- NAME <ADDRESS>  DATE\"")
     endif()
     list(GET newest 0 version)
@@ -65,9 +68,9 @@ endfunction()
 # the title has it, and the date, time and seconds of its sign-off.
 function(hi_there_changelog_entry path title trailer result)
     if(NOT title MATCHES
-            "^(hi-there \\(([0-9]+:)?(([0-9]+\\.[0-9]+\\.[0-9]+)[^ ()-]*-[^ ()]+)\\)) ")
+            "^([a-z0-9][a-z0-9+.-]+ \\(([0-9]+:)?(([0-9]+\\.[0-9]+\\.[0-9]+)[^ ()-]*-[^ ()]+)\\)) ")
         message(FATAL_ERROR "hi-there: ${path} has an entry that is not "
-            "\"hi-there (VERSION-REVISION) …\" for a version such as 1.4.0: ${title}")
+            "\"SOURCE (VERSION-REVISION) …\" for a version such as 1.4.0: ${title}")
     endif()
     set(entry "${CMAKE_MATCH_4};${CMAKE_MATCH_3};${CMAKE_MATCH_1}")
     if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  ([^ ].+)$")
@@ -86,10 +89,53 @@ function(hi_there_changelog_entry path title trailer result)
     set(${result} "${entry};${when}" PARENT_SCOPE)
 endfunction()
 
+# The upstream version and the seconds of its release date, one a line, as
+# the release tarball's .tarball-version has them, into `prefix`_VERSION,
+# _DATE, _TIME and _EPOCH.
+function(hi_there_read_tarball_version path prefix)
+    file(STRINGS "${path}" lines)
+    list(LENGTH lines count)
+    if(count EQUAL 2)
+        list(GET lines 0 version)
+        list(GET lines 1 epoch)
+    endif()
+    if(NOT count EQUAL 2 OR NOT version MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$"
+            OR NOT epoch MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "hi-there: ${path} is not two lines, the upstream version "
+            "(1.4.0) and the seconds of its release date")
+    endif()
+    execute_process(COMMAND date --utc --date "@${epoch}" "+%Y-%m-%d;%H:%M:%S"
+        OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    list(GET when 0 date)
+    list(GET when 1 time)
+    foreach(name IN ITEMS version date time epoch)
+        string(TOUPPER "${name}" upper)
+        set(${prefix}_${upper} "${${name}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+set(HI_THERE_TARBALL_VERSION "${CMAKE_CURRENT_LIST_DIR}/../.tarball-version")
 set(HI_THERE_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/../debian/changelog")
+cmake_path(NORMAL_PATH HI_THERE_TARBALL_VERSION)
 cmake_path(NORMAL_PATH HI_THERE_CHANGELOG)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_CHANGELOG}")
-hi_there_read_changelog("${HI_THERE_CHANGELOG}" _hi_there)
+if(EXISTS "${HI_THERE_CHANGELOG}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_CHANGELOG}")
+    hi_there_read_changelog("${HI_THERE_CHANGELOG}" _hi_there)
+elseif(NOT EXISTS "${HI_THERE_TARBALL_VERSION}")
+    message(FATAL_ERROR "hi-there: the version is in neither ${HI_THERE_CHANGELOG} (a git "
+        "checkout) nor ${HI_THERE_TARBALL_VERSION} (a release tarball)")
+endif()
+if(EXISTS "${HI_THERE_TARBALL_VERSION}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_TARBALL_VERSION}")
+    set(_hi_there_PACKAGE_VERSION_FROM_CHANGELOG "${_hi_there_PACKAGE_VERSION}")
+    hi_there_read_tarball_version("${HI_THERE_TARBALL_VERSION}" _hi_there)
+    # Without debian/, the package's version is the upstream one.
+    if(_hi_there_PACKAGE_VERSION_FROM_CHANGELOG)
+        set(_hi_there_PACKAGE_VERSION "${_hi_there_PACKAGE_VERSION_FROM_CHANGELOG}")
+    else()
+        set(_hi_there_PACKAGE_VERSION "${_hi_there_VERSION}")
+    endif()
+endif()
 set(HI_THERE_CHANGELOG_VERSION "${_hi_there_VERSION}")
 set(HI_THERE_PACKAGE_VERSION "${_hi_there_PACKAGE_VERSION}")
 set(HI_THERE_RELEASE_DATE "${_hi_there_DATE}")

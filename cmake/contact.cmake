@@ -8,16 +8,24 @@
 # refuses one, and so does tools/publish itself, before it builds
 # (cmake/scripts/check-contact.cmake).
 
-# Sets `result` to debian/control's Maintainer in `source_dir`.
+# Sets `result` to debian/control's Maintainer in `source_dir`; empty for a
+# tree without debian/.
 function(hi_there_maintainer source_dir result)
-    file(STRINGS "${source_dir}/debian/control" maintainer REGEX "^Maintainer:" LIMIT_COUNT 1)
+    set(maintainer "")
+    if(EXISTS "${source_dir}/debian/control")
+        file(STRINGS "${source_dir}/debian/control" maintainer REGEX "^Maintainer:" LIMIT_COUNT 1)
+    endif()
     string(REGEX REPLACE "^Maintainer:[ \t]*" "" maintainer "${maintainer}")
     set(${result} "${maintainer}" PARENT_SCOPE)
 endfunction()
 
 # Stops where `contact` is no NAME <ADDRESS>, and, for a release, where it
-# is a placeholder or not debian/control's Maintainer, `maintainer`.
+# is a placeholder or not debian/control's Maintainer, `maintainer`. A
+# build of a tree without debian/ that names no contact names none.
 function(hi_there_check_contact contact maintainer release)
+    if(contact STREQUAL "" AND maintainer STREQUAL "" AND NOT release)
+        return()
+    endif()
     if(NOT contact MATCHES "^[^<>]+ <[^<>@ ]+@([^<>@ ]+)>$")
         message(FATAL_ERROR "hi-there: HI_THERE_CONTACT is \"${contact}\", not NAME <ADDRESS>")
     endif()

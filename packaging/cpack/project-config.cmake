@@ -26,7 +26,7 @@ function(hi_there_unpack_commit commit dir)
 endfunction()
 
 # The release tarball holds exactly the files of the commit checked out, as
-# git has them: uncommitted edits stay out, so that a tarball that carries
+# git has them, and .tarball-version: uncommitted edits stay out, so that a tarball that carries
 # this commit's version holds this commit. A tree that is not the top of a
 # git checkout (an unpacked tarball, even one unpacked inside some other
 # repository) is packed as it is, less its builds.
@@ -88,6 +88,10 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
                 set(ENV{SOURCE_DATE_EPOCH} "${committed_UPSTREAM_EPOCH}")
             endif()
         endif()
+        # The upstream version and the date of the entry that released it,
+        # which configure reads where debian/ is not this project's.
+        file(WRITE "${committed}/.tarball-version"
+            "${committed_VERSION}\n${committed_UPSTREAM_EPOCH}\n")
         set(CPACK_INSTALLED_DIRECTORIES "${committed};/")
     else()
         # Ignore patterns match whole paths: only the tree's own builds go.
