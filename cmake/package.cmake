@@ -11,7 +11,6 @@
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME hi-there)
 set(CPACK_PACKAGE_VENDOR "hi-there developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write the lines ${HI_THERE_OUTPUT_AND}")
 set(CPACK_STRIP_FILES ON)
 # Package names say which machine they are for: the processor for the
 # tarball, as uname -m calls it, and Debian's name for the .deb, from the
@@ -60,15 +59,6 @@ set(CPACK_HI_THERE_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPAC
 set(CPACK_HI_THERE_DEBUG_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}-debug.tar.gz")
 set(CPACK_HI_THERE_SOURCE_TARBALL_FILE "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
 
-
-# The .deb's description, as debian/control must give it: package-check
-# compares them.
-file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/package-description" @ONLY CONTENT [[
-write the lines @HI_THERE_OUTPUT_AND@
- hi-there writes @HI_THERE_OUTPUT_COUNT@ lines to standard output, @HI_THERE_OUTPUT_THEN@,
- each handed to the system as soon as it is complete, and exits with status 0,
- or with status 1 and a diagnostic when the output cannot be written.
-]])
 
 # Writes the legal documents, with this build's settings:
 #   cmake -DDOC_DIR=DIR -DPROGRAM=FILE [-DTEXTS=LICENSES] [-DSUBSTVARS=FILE] -P build/package-docs.cmake
