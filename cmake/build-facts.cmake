@@ -5,8 +5,8 @@
 # as HI_THERE_FACT_<NAME> and written into one file,
 # build/hi-there-facts.sh, for the checks outside CMake, so that none of
 # them reads them out of CMakeCache.txt or works them out again. Shell
-# syntax, one HI_THERE_<NAME>='value' a line; `source` it, or read it line
-# by line.
+# syntax, one HI_THERE_<NAME>='value' a line, read one way everywhere: the
+# shell sources it (Python's readers ask sh for what it set).
 
 if(HI_THERE_LINKED_STATIC)
     set(HI_THERE_FACT_LINKING static)

@@ -148,17 +148,17 @@ def installed(package, arch):
 # --- the command ------------------------------------------------------------
 
 def read_facts(path):
-    """The build's facts (hi-there-facts.sh), as NAME: value."""
-    facts = {}
-    try:
-        with open(path, encoding="utf-8") as file:
-            for line in file:
-                match = re.fullmatch(r"HI_THERE_(\w+)='(.*)'\n?", line)
-                if match:
-                    facts[match.group(1)] = match.group(2)
-    except OSError as error:
-        fail(f"{path} cannot be read: {error}; configure the build first")
-    return facts
+    """The build's facts (hi-there-facts.sh), as NAME: value, as the shell
+    reads them when it sources the file, the one way that every reader of
+    them takes."""
+    if not os.path.isfile(path):
+        fail(f"{path} cannot be read; configure the build first")
+    done = subprocess.run(["sh", "-c", 'set -a && . "$1" && exec env -0', "sh", str(path)],
+                          capture_output=True, env={"PATH": "/usr/bin:/bin"})
+    if done.returncode != 0:
+        fail(f"{path} cannot be sourced: {done.stderr.decode(errors='replace').strip()}")
+    pairs = (entry.split("=", 1) for entry in done.stdout.decode().split("\0") if "=" in entry)
+    return {name[len("HI_THERE_"):]: value for name, value in pairs if name.startswith("HI_THERE_")}
 
 
 def row_bits(row):
