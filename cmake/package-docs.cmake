@@ -10,8 +10,8 @@ cmake_policy(VERSION 3.25)
 # licences, packaging/legal.json, the linker's map and the list of the
 # libraries linked in (build/embedded-libraries.txt); these functions only
 # run it. Included by build/package-docs.cmake, which configure writes
-# with this build's settings for debian/rules and the tarball's staging,
-# and by the corresponding_source target; they set `hi_there_python`,
+# for the tarball's staging, and by the corresponding_source target
+# (debian/rules runs legal-documents.py itself); they set `hi_there_python`,
 # `hi_there_source_dir` and `hi_there_binary_dir` first.
 
 # What the list of linked libraries says of them: "listed", or "unknown"
@@ -72,17 +72,13 @@ endfunction()
 # Writes the legal documents of the program `program`, as shipped, into
 # `doc`: with `texts` common, the .deb's, which point to the texts that
 # Debian keeps in /usr/share/common-licenses; with LICENSES, the tarball's,
-# which may go to any Linux system and carry them. `substvars`, if not
-# empty, is the .deb's substvars file: the SBOM takes Depends from it, as
-# dh_shlibdeps wrote it, and it gets the Built-Using fields. The tarball's
-# SBOM is the same as the .deb's: a dynamic program's Depends comes from
-# dpkg-shlibdeps there too.
-function(hi_there_package_docs doc program texts substvars)
+# which may go to any Linux system and carry them. The tarball's SBOM is the
+# same as the .deb's: a dynamic program's Depends comes from dpkg-shlibdeps,
+# as the .deb's does (debian/rules runs legal-documents.py itself, with the
+# package's substvars).
+function(hi_there_package_docs doc program texts)
     set(depends "")
-    if(substvars)
-        file(STRINGS "${substvars}" line REGEX "^shlibs:Depends=")
-        string(REGEX REPLACE "^shlibs:Depends=" "" depends "${line}")
-    elseif(NOT hi_there_linked_static)
+    if(NOT hi_there_linked_static)
         # Its own words reach the terminal: where it fails, they say why.
         execute_process(COMMAND dpkg-shlibdeps -O "${program}"
             WORKING_DIRECTORY "${hi_there_source_dir}" OUTPUT_VARIABLE depends
@@ -91,24 +87,5 @@ function(hi_there_package_docs doc program texts substvars)
     endif()
     # `--option=value`, as an empty value is still an argument.
     hi_there_legal_documents(ignored docs "--out=${doc}" "--texts=${texts}"
-        "--version=${hi_there_version}" "--processor=${hi_there_processor}"
-        "--system-name=${hi_there_system_name}" "--deb-arch=${hi_there_deb_arch}"
-        "--homepage=${hi_there_homepage}" "--source-tarball=${hi_there_source_tarball}"
-        "--program=${program}" "--depends=${depends}"
-        "--project-homepage=${hi_there_project_homepage}" "--contact=${hi_there_contact}"
-        ${hi_there_artefacts})
-    # Whatever the umask of whoever builds.
-    file(GLOB_RECURSE written "${doc}/*")
-    foreach(file IN LISTS written)
-        file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-    endforeach()
-    if(substvars)
-        hi_there_built_using(built_using static_built_using)
-        file(APPEND "${substvars}" "hi-there:Built-Using=${built_using}\n"
-            "hi-there:Static-Built-Using=${static_built_using}\n")
-        # dh_shlibdeps says nothing of a program that needs no shared library.
-        if(NOT line)
-            file(APPEND "${substvars}" "shlibs:Depends=\n")
-        endif()
-    endif()
+        "--program=${program}" "--depends=${depends}")
 endfunction()

@@ -5,8 +5,8 @@
 # with its debug tarball; and by `cpack --config CPackSourceConfig.cmake`
 # (the package_source target) the release tarball of the source. The
 # Debian packages are debian/'s, made by dpkg-buildpackage; their names
-# are set here too, and build/package-docs.cmake, which writes the legal
-# documents of both.
+# are set here too, and build/package-docs.cmake, which writes the
+# tarball's legal documents.
 
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME hi-there)
@@ -60,14 +60,11 @@ set(CPACK_HI_THERE_DEBUG_TARBALL_FILE "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-
 set(CPACK_HI_THERE_SOURCE_TARBALL_FILE "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz")
 
 
-# Writes the legal documents, with this build's settings:
-#   cmake -DDOC_DIR=DIR -DPROGRAM=FILE [-DTEXTS=LICENSES] [-DSUBSTVARS=FILE] -P build/package-docs.cmake
-# debian/rules runs it on the stripped program, with the package's
-# substvars; the tarball's staging includes it.
-set(artefacts "")
-foreach(name IN ITEMS DEB DBGSYM TARBALL DEBUG_TARBALL)
-    string(APPEND artefacts " \"--artefact=${CPACK_HI_THERE_${name}_FILE}\"")
-endforeach()
+# Writes the tarball's legal documents, with this build's settings, from
+# the tarball's staging:
+#   cmake -DDOC_DIR=DIR -DPROGRAM=FILE -DTEXTS=LICENSES -P build/package-docs.cmake
+# legal-documents.py takes the rest from the build's facts; debian/rules
+# runs it itself.
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/package-docs.cmake" @ONLY CONTENT [[
 # Written by configure: see cmake/package.cmake.
 cmake_minimum_required(VERSION 3.25)
@@ -75,21 +72,12 @@ set(hi_there_python "@HI_THERE_PYTHON@")
 set(hi_there_source_dir "@PROJECT_SOURCE_DIR@")
 set(hi_there_binary_dir "@PROJECT_BINARY_DIR@")
 set(hi_there_linked_static "@HI_THERE_LINKED_STATIC@")
-set(hi_there_version "@PROJECT_VERSION@")
-set(hi_there_processor "@CMAKE_SYSTEM_PROCESSOR@")
-set(hi_there_system_name "@CPACK_SYSTEM_NAME@")
-set(hi_there_deb_arch "@HI_THERE_DEBIAN_ARCH@")
-set(hi_there_homepage "@HI_THERE_HOMEPAGE@")
-set(hi_there_project_homepage "@HI_THERE_PROJECT_HOMEPAGE@")
-set(hi_there_contact "@HI_THERE_CONTACT@")
-set(hi_there_source_tarball "@CPACK_HI_THERE_SOURCE_TARBALL_FILE@")
-set(hi_there_artefacts@artefacts@)
 include("${hi_there_source_dir}/cmake/package-docs.cmake")
 if(DEFINED DOC_DIR)
     if(NOT DEFINED TEXTS)
         set(TEXTS common)
     endif()
-    hi_there_package_docs("${DOC_DIR}" "${PROGRAM}" "${TEXTS}" "${SUBSTVARS}")
+    hi_there_package_docs("${DOC_DIR}" "${PROGRAM}" "${TEXTS}")
 endif()
 ]])
 

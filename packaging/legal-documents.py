@@ -8,13 +8,20 @@ licence text which linked files and archive members it covers, and from
 the build: the linker's map (what was linked, member by member) and
 build/embedded-libraries.txt (which Debian packages those files came from).
 
-  legal-documents.py docs   --out DOC_DIR --texts common|LICENSES [common options]
+  legal-documents.py docs   --out DOC_DIR --texts common|LICENSES --program FILE
+                            [--depends DEPENDS | --substvars FILE] [common options]
       writes copyright, and for a static program NOTICE and, with
-      --texts LICENSES, the licence texts; always hi-there.spdx.json
+      --texts LICENSES, the licence texts; always hi-there.spdx.json, whose
+      Depends is DEPENDS, or the .deb's substvars' shlibs:Depends, into
+      which it then writes the Built-Using fields
   legal-documents.py fields [common options]
       prints the .deb's Built-Using and Static-Built-Using fields
   legal-documents.py members [common options]
       prints each linked file or member with its licence, for review
+
+The common options are --source-dir and --binary-dir, a configured build,
+whose facts (build/hi-there-facts.sh) give the version, the machine, the
+packages' names, the home pages and the contact.
 
 The account is the package licence_account beside this script, on the
 standard library and python3-debian; the plain build does not run this.
@@ -40,6 +47,8 @@ from licence_account.sbom import published, sbom  # noqa: E402
 def write(path, text):
     with open(path, "w", encoding="utf-8") as file:
         file.write(text)
+    # Whatever the umask of whoever builds.
+    os.chmod(path, 0o644)
 
 
 def options():
@@ -48,22 +57,13 @@ def options():
     parser.add_argument("--source-dir")
     parser.add_argument("--binary-dir")
     parser.add_argument("--sbom", help="published: the shipped SBOM")
-    parser.add_argument("--contact", default="",
-                        help="who answers for the packages: the copyright file's Upstream-Contact")
-    parser.add_argument("--version", default="")
-    parser.add_argument("--processor", default="")
-    parser.add_argument("--system-name", default="")
-    parser.add_argument("--deb-arch", default="")
-    parser.add_argument("--homepage", default="")
-    parser.add_argument("--source-tarball", default="")
     parser.add_argument("--program", help="the program as shipped, for the SBOM's checksum")
     parser.add_argument("--depends", default="", help="the .deb's Depends field")
-    parser.add_argument("--project-homepage", default="",
-                        help="the project's home page, the base of the SBOM's namespace")
+    parser.add_argument("--substvars", help="docs: the .deb's substvars file")
     parser.add_argument("--leave-out", action="append", default=[], dest="left_out",
                         help="published: an artefact that the SBOM describes and the release does not publish")
     parser.add_argument("--artefact", action="append", default=[], dest="artefacts",
-                        help="a release artefact that carries the program, by file name")
+                        help="published: a release artefact that carries the program, by path")
     parser.add_argument("--out")
     parser.add_argument("--texts", choices=("common", "LICENSES"), default="common")
     return parser.parse_args()
@@ -75,6 +75,13 @@ def linked(facts):
     facts.tools = os.path.join(facts.binary_dir, "build-tools.txt")
     build = read_facts(os.path.join(facts.binary_dir, "hi-there-facts.sh"))
     facts.triplet, facts.linking = build.get("TRIPLET", ""), build.get("LINKING", "static")
+    for name in ("version", "processor", "system_name", "homepage", "project_homepage",
+                 "contact"):
+        setattr(facts, name, build.get(name.upper(), ""))
+    facts.deb_arch = build.get("DEBIAN_ARCH", "")
+    facts.source_tarball = build.get("SOURCE_TARBALL_FILE", "")
+    facts.artefacts = [build[f"{name}_FILE"] for name in ("DEB", "DBGSYM", "TARBALL", "DEBUG_TARBALL")
+                       if build.get(f"{name}_FILE")]
     table = read_table(os.path.join(facts.source_dir, "packaging", "legal.json"), facts.source_dir)
     list_path = os.path.join(facts.binary_dir, "embedded-libraries.txt")
     state, libraries = read_libraries(list_path)
@@ -113,8 +120,20 @@ def write_docs(facts, build, table, items, state):
         os.makedirs(texts_dir, exist_ok=True)
         for key in used_texts(items):
             write(os.path.join(texts_dir, f"{key}.txt"), table["licences"][key]["text_body"])
+    depends, shlibs = facts.depends, None
+    if facts.substvars:
+        # dh_shlibdeps wrote Depends there, or nothing for a program that
+        # needs no shared library.
+        with open(facts.substvars, encoding="utf-8") as file:
+            shlibs = next((line for line in file if line.startswith("shlibs:Depends=")), None)
+        depends = shlibs.split("=", 1)[1].strip() if shlibs else ""
     write(os.path.join(facts.out, "hi-there.spdx.json"),
-          sbom(table, facts, build, items, state, facts.depends))
+          sbom(table, facts, build, items, state, depends))
+    if facts.substvars:
+        with open(facts.substvars, "a", encoding="utf-8") as file:
+            file.write(f"hi-there:Built-Using={field(built_using(table, items, 'kept'))}\n"
+                       f"hi-there:Static-Built-Using={field(built_using(table, items, 'static'))}\n"
+                       + ("" if shlibs else "shlibs:Depends=\n"))
 
 
 def main():
@@ -137,6 +156,8 @@ def main():
         print(f"Built-Using: {field(built_using(table, items, 'kept'))}")
         print(f"Static-Built-Using: {field(built_using(table, items, 'static'))}")
     else:
+        if not facts.out or not facts.program:
+            fail("docs needs --out and --program")
         write_docs(facts, build, table, items, state)
 
 if __name__ == "__main__":
