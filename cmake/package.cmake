@@ -5,7 +5,7 @@
 # with its debug tarball; and by `cpack --config CPackSourceConfig.cmake`
 # (the package_source target) the release tarball of the source. The
 # Debian packages are debian/'s, made by dpkg-buildpackage; their names
-# are set here too, and build/package-docs.cmake, which writes the
+# are set here too, and build/legal-documents.cmake, which writes the
 # tarball's legal documents.
 
 set(CPACK_GENERATOR TGZ)
@@ -62,17 +62,17 @@ set(CPACK_HI_THERE_SOURCE_TARBALL_FILE "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz
 
 # Writes the tarball's legal documents, with this build's settings, from
 # the tarball's staging:
-#   cmake -DDOC_DIR=DIR -DPROGRAM=FILE -DTEXTS=LICENSES -P build/package-docs.cmake
+#   cmake -DDOC_DIR=DIR -DPROGRAM=FILE -DTEXTS=LICENSES -P build/legal-documents.cmake
 # legal-documents.py takes the rest from the build's facts; debian/rules
 # runs it itself.
-file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/package-docs.cmake" @ONLY CONTENT [[
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/legal-documents.cmake" @ONLY CONTENT [[
 # Written by configure: see cmake/package.cmake.
 cmake_minimum_required(VERSION 3.25)
 set(hi_there_python "@HI_THERE_PYTHON@")
 set(hi_there_source_dir "@PROJECT_SOURCE_DIR@")
 set(hi_there_binary_dir "@PROJECT_BINARY_DIR@")
 set(hi_there_linked_static "@HI_THERE_LINKED_STATIC@")
-include("${hi_there_source_dir}/cmake/package-docs.cmake")
+include("${hi_there_source_dir}/cmake/legal-documents.cmake")
 if(DEFINED DOC_DIR)
     if(NOT DEFINED TEXTS)
         set(TEXTS common)

@@ -69,7 +69,7 @@ if(NOT CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
     set(DOC_DIR "${prefix}/share/doc/${CPACK_PACKAGE_NAME}")
     set(PROGRAM "${prefix}/bin/hi-there")
     set(TEXTS LICENSES)
-    include("${CPACK_HI_THERE_BINARY_DIR}/package-docs.cmake")
+    include("${CPACK_HI_THERE_BINARY_DIR}/legal-documents.cmake")
 endif()
 
 # The builder's umask and clock do not reach the packages: directories and

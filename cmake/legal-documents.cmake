@@ -9,7 +9,7 @@ cmake_policy(VERSION 3.25)
 # packaging/legal-documents.py writes them all from the one table of
 # licences, packaging/legal.json, the linker's map and the list of the
 # libraries linked in (build/embedded-libraries.txt); these functions only
-# run it. Included by build/package-docs.cmake, which configure writes
+# run it. Included by build/legal-documents.cmake, which configure writes
 # for the tarball's staging, and by the corresponding_source target
 # (debian/rules runs legal-documents.py itself); they set `hi_there_python`,
 # `hi_there_source_dir` and `hi_there_binary_dir` first.
