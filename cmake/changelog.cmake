@@ -17,9 +17,10 @@
 # .tarball-version, which its packing writes from the entry that released
 # it (packaging/cpack/project-config.cmake): a distribution replaces
 # debian/, never that, so a tarball builds without debian/ or with a
-# distribution's own, whose changelog gives only the package's version
-# (1.4.0-0ubuntu1, any source name, an epoch, a date in any time zone, as
-# dpkg reads them).
+# distribution's own, whose changelog gives only the package's version and
+# time stamps (1.4.0-0ubuntu1, any source name, an epoch, a date in any time
+# zone, as dpkg reads them); the version and the date that the manual page
+# shows are the tarball's.
 
 # Reads the changelog at `path`, and sets, with `prefix`: _VERSION,
 # _PACKAGE_VERSION, _DATE, _TIME and _EPOCH of its newest entry, as above;
@@ -127,11 +128,15 @@ elseif(NOT EXISTS "${HI_THERE_TARBALL_VERSION}")
 endif()
 if(EXISTS "${HI_THERE_TARBALL_VERSION}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${HI_THERE_TARBALL_VERSION}")
-    set(_hi_there_PACKAGE_VERSION_FROM_CHANGELOG "${_hi_there_PACKAGE_VERSION}")
+    # The packages' time stamps stay the changelog's newest entry's, as
+    # dpkg-buildpackage's SOURCE_DATE_EPOCH is; without debian/, the
+    # package's version and time stamps are the upstream release's.
+    set(_hi_there_PACKAGED_AS "${_hi_there_PACKAGE_VERSION}")
+    set(_hi_there_PACKAGED_AT "${_hi_there_EPOCH}")
     hi_there_read_tarball_version("${HI_THERE_TARBALL_VERSION}" _hi_there)
-    # Without debian/, the package's version is the upstream one.
-    if(_hi_there_PACKAGE_VERSION_FROM_CHANGELOG)
-        set(_hi_there_PACKAGE_VERSION "${_hi_there_PACKAGE_VERSION_FROM_CHANGELOG}")
+    if(_hi_there_PACKAGED_AS)
+        set(_hi_there_PACKAGE_VERSION "${_hi_there_PACKAGED_AS}")
+        set(_hi_there_EPOCH "${_hi_there_PACKAGED_AT}")
     else()
         set(_hi_there_PACKAGE_VERSION "${_hi_there_VERSION}")
     endif()
