@@ -226,13 +226,15 @@ class Glibc:
         subdir = self.installed.get(name)
         if subdir is None:
             return []
-        prefix = name[:-len("crt1.o")]
-        match = re.search(r"^\$\(objpfx\)" + re.escape(prefix)
+        if not name.endswith("crt1.o"):
+            return [(subdir, name.rsplit(".", 1)[0])]
+        # A composite start file: the parts that its rule links.
+        match = re.search(r"^\$\(objpfx\)" + re.escape(name[:-len("crt1.o")])
                           + r"\$\(start-installed-name\):([^\n]*)", self.makefile(subdir), re.M)
-        if name.endswith("crt1.o") and match:
-            return [(subdir, os.path.basename(p).rsplit(".", 1)[0])
-                    for p in re.findall(r"\$\(objpfx\)(\S+)", match.group(1))]
-        return [(subdir, name.rsplit(".", 1)[0])]
+        if not match:
+            fail(f"{subdir}/Makefile has no rule for {name}")
+        return [(subdir, os.path.basename(p).rsplit(".", 1)[0])
+                for p in re.findall(r"\$\(objpfx\)(\S+)", match.group(1))]
 
     def generated(self, subdir, name):
         """The generator of a file that the build writes and a source
