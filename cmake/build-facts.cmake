@@ -43,7 +43,7 @@ set(HI_THERE_FACT_PACKAGE_VERSION "${HI_THERE_PACKAGE_VERSION}")
 set(HI_THERE_FACT_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
 set(HI_THERE_FACT_DEBIAN_ARCH "${HI_THERE_DEBIAN_ARCH}")
 # The tarballs' name for the system, and what the legal documents say of
-# the project (cmake/package.cmake).
+# the project (packaging/cpack/package.cmake).
 set(HI_THERE_FACT_SYSTEM_NAME "${CPACK_SYSTEM_NAME}")
 set(HI_THERE_FACT_HOMEPAGE "${HI_THERE_HOMEPAGE}")
 set(HI_THERE_FACT_PROJECT_HOMEPAGE "${HI_THERE_PROJECT_HOMEPAGE}")

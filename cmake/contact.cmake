@@ -6,7 +6,7 @@
 # kept for examples and tests (RFC 2606, RFC 6761) reaches nobody; a build
 # whose packages are published (HI_THERE_RELEASE, which tools/publish sets)
 # refuses one, and so does tools/publish itself, before it builds
-# (cmake/scripts/check-contact.cmake).
+# (tools/check-contact.cmake).
 
 # Sets `result` to debian/control's Maintainer in `source_dir`; empty for a
 # tree without debian/.

@@ -166,7 +166,7 @@ hi_there_find_python(HI_THERE_PYTHON NO_CMAKE_FIND_ROOT_PATH)
 mark_as_advanced(HI_THERE_PYTHON)
 add_custom_target(corresponding_source
     COMMAND ${CMAKE_COMMAND} -D "BINARY_DIR=${PROJECT_BINARY_DIR}" -D "CPACK=${CMAKE_CPACK_COMMAND}"
-        -D "PYTHON=${HI_THERE_PYTHON}" -P "${CMAKE_CURRENT_LIST_DIR}/scripts/corresponding-source.cmake"
+        -D "PYTHON=${HI_THERE_PYTHON}" -P "${PROJECT_SOURCE_DIR}/packaging/corresponding-source.cmake"
     DEPENDS "${embedded}"
     COMMENT "Fetching the source that is offered beside the program"
     VERBATIM)

@@ -99,7 +99,7 @@ class Sources:
 
     def apt_options(self):
         if self.options is None:
-            script = ROOT / "cmake" / "scripts" / "fetch-debian-sources.py"
+            script = ROOT / "packaging" / "fetch-debian-sources.py"
             subprocess.run([sys.executable, str(script), "--update-only", str(self.apt), "-"],
                            check=True)
             self.options = json.loads((self.apt / "options.json").read_text())

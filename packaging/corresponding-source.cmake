@@ -14,9 +14,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(hi_there_python "${PYTHON}")
-set(hi_there_source_dir "${CMAKE_CURRENT_LIST_DIR}/../..")
+set(hi_there_source_dir "${CMAKE_CURRENT_LIST_DIR}/..")
 set(hi_there_binary_dir "${BINARY_DIR}")
-include(${CMAKE_CURRENT_LIST_DIR}/../legal-documents.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/legal-documents.cmake)
 hi_there_embedded_state(embedded_state)
 if(embedded_state STREQUAL "unknown")
     message(FATAL_ERROR "corresponding_source: dpkg could not tell which packages the libraries "

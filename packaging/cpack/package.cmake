@@ -27,7 +27,7 @@ set(HI_THERE_HOMEPAGE "" CACHE STRING
 set(HI_THERE_PROJECT_HOMEPAGE "${HI_THERE_HOMEPAGE}" CACHE STRING
     "The project's home page (a URL), under which the SBOM's namespace is; empty for SPDX's default")
 # Who answers for the packages (cmake/contact.cmake).
-include(${CMAKE_CURRENT_LIST_DIR}/contact.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/contact.cmake)
 hi_there_maintainer("${PROJECT_SOURCE_DIR}" maintainer)
 set(HI_THERE_CONTACT "${maintainer}" CACHE STRING
     "Who answers for the packages, as NAME <ADDRESS>; by default debian/control's Maintainer")
@@ -66,13 +66,13 @@ set(CPACK_HI_THERE_SOURCE_TARBALL_FILE "${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz
 # legal-documents.py takes the rest from the build's facts; debian/rules
 # runs it itself.
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/legal-documents.cmake" @ONLY CONTENT [[
-# Written by configure: see cmake/package.cmake.
+# Written by configure: see packaging/cpack/package.cmake.
 cmake_minimum_required(VERSION 3.25)
 set(hi_there_python "@HI_THERE_PYTHON@")
 set(hi_there_source_dir "@PROJECT_SOURCE_DIR@")
 set(hi_there_binary_dir "@PROJECT_BINARY_DIR@")
 set(hi_there_linked_static "@HI_THERE_LINKED_STATIC@")
-include("${hi_there_source_dir}/cmake/legal-documents.cmake")
+include("${hi_there_source_dir}/packaging/legal-documents.cmake")
 if(DEFINED DOC_DIR)
     if(NOT DEFINED TEXTS)
         set(TEXTS common)

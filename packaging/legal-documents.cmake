@@ -33,7 +33,7 @@ endfunction()
 function(hi_there_legal_documents output what)
     # Installed since configure ran, python3 is found here all the same.
     if(NOT hi_there_python)
-        include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/python.cmake")
+        include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../cmake/python.cmake")
         hi_there_find_python(hi_there_python NO_CACHE)
     endif()
     if(NOT hi_there_python)
