@@ -32,7 +32,10 @@ set(HI_THERE_HARDENING_FLAGS
 )
 set(HI_THERE_CONTROL_FLOW_FLAGS -fcf-protection=full -mbranch-protection=standard)
 
-# Used with every toolchain: a definition that needs no compiler version,
-# and the linker's options.
+# Used with every toolchain: definitions that need no compiler version
+# (checks in the standard library's containers and strings that catch an
+# out-of-range index), and the linker's options.
+set(HI_THERE_HARDENING_DEFINITIONS _GLIBCXX_ASSERTIONS)
 set(HI_THERE_HARDENING_LINKER_OPTIONS "-z relro" "-z now" "-z noexecstack")
-set(HI_THERE_HARDENING_ALWAYS -D_GLIBCXX_ASSERTIONS ${HI_THERE_HARDENING_LINKER_OPTIONS})
+list(TRANSFORM HI_THERE_HARDENING_DEFINITIONS PREPEND -D OUTPUT_VARIABLE HI_THERE_HARDENING_ALWAYS)
+list(APPEND HI_THERE_HARDENING_ALWAYS ${HI_THERE_HARDENING_LINKER_OPTIONS})

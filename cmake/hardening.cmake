@@ -400,10 +400,10 @@ function(hi_there_harden target static)
             hi_there_hardening_option(${target} "${flag}")
         endif()
     endforeach()
-    # Checks in the standard library's containers and strings that catch an
-    # out-of-range index.
-    target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
-    hi_there_hardening_outcome(-D_GLIBCXX_ASSERTIONS ON)
+    foreach(definition IN LISTS HI_THERE_HARDENING_DEFINITIONS)
+        target_compile_definitions(${target} PRIVATE ${definition})
+        hi_there_hardening_outcome(-D${definition} ON)
+    endforeach()
     # Fortified calls bypass the sanitizers' own checks of the same calls.
     if(NOT HI_THERE_SANITIZE)
         hi_there_fortify(${target})
