@@ -54,10 +54,27 @@ char const* volatile longText = "a text far longer than the buffers it is copied
 }
 
 #if defined(__aarch64__)
-[[gnu::noinline]] void landing()
+// An unsigned address passes authentication by chance where the code that
+// the processor computes for it happens to be the bits it carries: 1 in
+// 2^7 with the 7 bits of code that Linux's 48-bit user addresses leave (the
+// tag byte above them excluded). So the fault is planted
+// `plants` times, with a return address and a stack position of its own
+// each time, and only the last landing says it was not stopped: a
+// processor that authenticates lets all three through 1 run in 2^21.
+constexpr int plants = 3;
+
+template <int Plant> [[gnu::noinline]] void overwriteReturnAddress();
+
+// Where a plant returns to when authentication let it through. It never
+// returns itself: its own return address is not a caller's.
+template <int Plant> [[gnu::noinline]] [[noreturn]] void landing()
 {
-    std::puts("hardening_in_effect: returned to an unsigned return address: "
-              "pointer authentication did not stop it");
+    if constexpr (Plant + 1 < plants) {
+        overwriteReturnAddress<Plant + 1>();
+    }
+    std::printf("hardening_in_effect: returned to an unsigned return address %d times in a "
+                "row: pointer authentication did not stop it\n",
+        plants);
     std::fflush(stdout);
     std::_Exit(1);
 }
@@ -65,12 +82,12 @@ char const* volatile longText = "a text far longer than the buffers it is copied
 // Replaces this function's saved return address, after it was signed on
 // entry, with another address that carries no signature: authenticating it
 // on return must fail.
-[[gnu::noinline]] void overwriteReturnAddress()
+template <int Plant> [[gnu::noinline]] void overwriteReturnAddress()
 {
     // The frame record: the caller's frame pointer, then the return address.
     auto* const frame = static_cast<void* volatile*>(__builtin_frame_address(0));
     std::fflush(stdout);
-    frame[1] = reinterpret_cast<void*>(&landing);
+    frame[1] = reinterpret_cast<void*>(&landing<Plant>);
 }
 #endif
 
@@ -88,7 +105,7 @@ int main(int argc, char** argv)
             "hardening_in_effect: the copy past the buffer was not stopped by _FORTIFY_SOURCE");
 #if defined(__aarch64__)
     } else if (fault == "overwritten-return") {
-        overwriteReturnAddress();
+        overwriteReturnAddress<0>();
         std::puts("hardening_in_effect: the overwritten return address was not stopped");
 #endif
     } else {

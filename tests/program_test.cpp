@@ -159,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramIgnores, testing::ValuesIn(invocations(
 
 // An input that is open but never ends: a program that reads it waits for
 // ever, so the wait is bounded here, well within the suite's own timeout.
+// No chance in it: only a run slower than the bound fails it falsely, and
+// nothing passes it falsely, since what the program did is judged once it
+// has exited.
 TEST(Program, FinishesWithoutReadingAnInputThatNeverEnds)
 {
     constexpr std::chrono::seconds limit{10};
@@ -232,7 +235,8 @@ std::vector<WriteFailure> writeFailures()
 class ProgramReports : public testing::TestWithParam<WriteFailure> {};
 
 // A failed write must end the run: a program that retries one for ever
-// would hang here, so the wait is bounded, well above the time it needs.
+// would hang here, so the wait is bounded, well above the time it needs;
+// as above, only a run slower than the bound can fail it falsely.
 TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
 {
     constexpr std::chrono::seconds limit{10};
@@ -270,27 +274,36 @@ std::string fails(char const* call, int fd, int error)
     return std::string(call) + ":" + std::to_string(fd) + "=" + std::to_string(error);
 }
 
-// A write of exactly `count` bytes on `fd` fails.
-std::string writeOf(std::size_t count, int fd, int error)
+// The writes on `fd` from the `first` to the `last`, counted from 1, fail;
+// by their place, whatever the lines' lengths.
+std::string writesNumbered(int first, int last, int fd, int error)
 {
-    return "write:" + std::to_string(fd) + ":" + std::to_string(count) + "="
-        + std::to_string(error);
+    return "write:" + std::to_string(fd) + "#" + std::to_string(first) + "-" + std::to_string(last)
+        + "=" + std::to_string(error);
+}
+
+std::string writeNumbered(int place, int fd, int error)
+{
+    return writesNumbered(place, place, fd, error);
 }
 
 std::vector<InjectedFault> injectedFaults()
 {
-    std::vector<std::string> const lines = expectedLines();
-    std::string const& firstLine = lines.at(0);
-    std::string const& secondLine = lines.at(1);
+    constexpr int zeroWrites = 1000;
+    std::string const firstLine = expectedLines().at(0);
     char const* const failed = "exited with status 1";
     return {
         {"EveryWriteFailsWithEio", {fails("write", 1, EIO)}, "", diagnostic("Input/output error"),
             failed},
-        {"FirstLineFailsAndTheSecondIsNotTried", {writeOf(firstLine.size(), 1, EIO)}, "",
+        {"FirstLineFailsAndTheSecondIsNotTried", {writeNumbered(1, 1, EIO)}, "",
             diagnostic("Input/output error"), failed},
-        {"SecondLineFailsWithEnospcAfterTheFirstArrivedWhole",
-            {writeOf(secondLine.size(), 1, ENOSPC)}, firstLine,
-            diagnostic("No space left on device"), failed},
+        {"SecondLineFailsWithEnospcAfterTheFirstArrivedWhole", {writeNumbered(2, 1, ENOSPC)},
+            firstLine, diagnostic("No space left on device"), failed},
+        // A write that returns 0 has written nothing and reported no error.
+        // The C library's stdio tries it again for as long as that lasts: the
+        // program must neither give up nor exit as if it had written.
+        {"WritesThatReturnZeroAreTriedAgainUntilTheLinesArrive",
+            {writesNumbered(1, zeroWrites, 1, 0)}, expectedOutput(), "", "exited with status 0"},
         {"WriteFailsWithEpipeWhileSigpipeIsNotRaised", {fails("write", 1, EPIPE)}, "",
             diagnostic("Broken pipe"), failed},
         {"CloseFailsWithEio", {fails("close", 1, EIO)}, expectedOutput(),
@@ -336,32 +349,6 @@ TEST_P(ProgramUnderInjectedFault, ReportsExactlyWhatFailedWithStandardInputOpenO
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramUnderInjectedFault, testing::ValuesIn(injectedFaults()),
     [](testing::TestParamInfo<InjectedFault> const& info) { return std::string(info.param.name); });
-
-// A write that returns 0 has written nothing and reported no error. The C
-// library's stdio tries it again for as long as that lasts, so the program
-// waits: it must neither exit as if it had written the lines nor say
-// anything. The wait is bounded here.
-TEST(ProgramUnderInjectedZeroWrite, KeepsTryingAndNeverExitsAsIfItHadWritten)
-{
-    constexpr std::chrono::seconds limit{1};
-    Fd const in = devNull();
-    Fd const out = process::anonymousFile();
-    Fd const err = process::anonymousFile();
-    pid_t const pid = launch()
-                          .through({INJECT_FAULT, "write:1=0", "--"})
-                          .input(in.get())
-                          .output(out.get())
-                          .errors(err.get())
-                          .start();
-    std::optional<std::string> const status = process::statusWithin(pid, limit);
-    if (status == "exited with status " + std::to_string(seccompUnavailable)) {
-        GTEST_SKIP() << contents(err);
-    }
-    EXPECT_FALSE(status) << "it " << status.value_or("") << " within " << limit.count()
-                         << " s, though every write returned 0";
-    EXPECT_TRUE(sameBytes("", contents(out)));
-    EXPECT_TRUE(sameBytes("", contents(err)));
-}
 
 TEST(Program, IsKilledBySigpipeWhenThePipeHasNoReader)
 {
