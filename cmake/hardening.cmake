@@ -362,6 +362,9 @@ function(hi_there_harden target static)
         get_target_property(options ${target} LINK_OPTIONS)
         if("-fuse-ld=lld" IN_LIST options)
             set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)
+            # The link reads the list: a new list relinks.
+            set_property(TARGET ${target} APPEND PROPERTY
+                LINK_DEPENDS ${PROJECT_SOURCE_DIR}/bench/startup-functions.txt)
             # The list names functions by their mangled names, which lld
             # matches or passes over without a word: each link checks that
             # it still names every function of the program's own source.
