@@ -12,12 +12,27 @@ include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 
 set(CMAKE_REQUIRED_QUIET ON)
+# The probes compile as the program does, with the build type's flags
+# (its optimisation, which _FORTIFY_SOURCE needs, among them), rather than
+# with try_compile's default, Debug's.
+if(CMAKE_BUILD_TYPE)
+    set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
+endif()
 option(HI_THERE_REQUIRE_HARDENING
     "Stop configure where the toolchain rejects a flag of the OpenSSF hardening guide" OFF)
 option(HI_THERE_STRICT_LAYOUT
     "Stop the build where bench/startup-functions.txt misses a function of main.cpp (else a warning)" OFF)
 
 include("${CMAKE_CURRENT_LIST_DIR}/hardening-flags.cmake")
+
+# A warning that the user's own flags give on every compile is not the
+# probed flag's: GCC's -fhardened, unoptimised, warns that it cannot
+# fortify. The probes, which count a warning as a rejection, silence it.
+check_cxx_compiler_flag(-Whardened HI_THERE_CXX_KNOWS_WHARDENED)
+set(HI_THERE_PROBE_QUIET "")
+if(HI_THERE_CXX_KNOWS_WHARDENED)
+    set(HI_THERE_PROBE_QUIET " -Wno-hardened")
+endif()
 
 # The first GCC and clang versions that have `flag`, into `gcc` and `clang`
 # in the caller; empty for a flag the table does not hold.
@@ -68,7 +83,8 @@ function(hi_there_expected_hardening result)
                 AND NOT flag STREQUAL HI_THERE_MACHINE_CONTROL_FLOW)
             continue()
         endif()
-        if(flag STREQUAL "-D_FORTIFY_SOURCE=3" AND HI_THERE_SANITIZE)
+        get_property(unoptimised GLOBAL PROPERTY HI_THERE_FORTIFY_UNOPTIMISED)
+        if(flag STREQUAL "-D_FORTIFY_SOURCE=3" AND (HI_THERE_SANITIZE OR unoptimised))
             continue()
         endif()
         hi_there_too_old_for("${flag}" old needs)
@@ -101,8 +117,46 @@ function(hi_there_hardening_outcome flag accepted)
     endif()
 endfunction()
 
+# The user's flags (CMAKE_CXX_FLAGS and the build type's) that contradict
+# an accepted hardening flag: -fno-X for -fX, -fX=OTHER for -fX=VALUE,
+# -U or another value of a definition. The program's own compile options
+# come after the user's on the command line and win, so those are said;
+# its definitions come before them, so a user's -U undoes one, and that
+# is warned of.
+function(hi_there_user_flag_conflicts)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+    separate_arguments(user UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}")
+    get_property(accepted GLOBAL PROPERTY HI_THERE_HARDENING_ACCEPTED)
+    foreach(flag IN LISTS accepted)
+        if(NOT flag MATCHES "^-([fmWD])(no-)?([^=]+)(=.*)?$")
+            continue()
+        endif()
+        set(kind ${CMAKE_MATCH_1})
+        set(name ${CMAKE_MATCH_3})
+        # -fstack-protector's kinds are one option's values.
+        string(REGEX REPLACE "^stack-protector-.*" "stack-protector" name "${name}")
+        foreach(given IN LISTS user)
+            if(given STREQUAL flag)
+                continue()
+            elseif(kind STREQUAL "D" AND given MATCHES "^-(U${name}$|D${name}(=|$))")
+                if(name IN_LIST HI_THERE_HARDENING_DEFINITIONS)
+                    message(WARNING "hi-there: your flag ${given} undoes the hardening "
+                        "definition ${flag}, which comes before it")
+                else()
+                    message(STATUS "hi-there: your flag ${given} is overridden by ${flag}, "
+                        "which comes after it")
+                endif()
+            elseif(NOT kind STREQUAL "D" AND given MATCHES "^-${kind}(no-)?${name}(=|-|$)")
+                message(STATUS "hi-there: your flag ${given} is overridden by ${flag}, "
+                    "which comes after it")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # Prints what hi_there_harden made of every hardening flag, once.
 function(hi_there_hardening_summary)
+    hi_there_user_flag_conflicts()
     get_property(accepted GLOBAL PROPERTY HI_THERE_HARDENING_ACCEPTED)
     get_property(rejected GLOBAL PROPERTY HI_THERE_HARDENING_REJECTED)
     get_property(unavailable GLOBAL PROPERTY HI_THERE_HARDENING_UNAVAILABLE)
@@ -113,6 +167,10 @@ function(hi_there_hardening_summary)
     message(STATUS "hi-there: hardening flags accepted: ${accepted}")
     if(unavailable)
         message(STATUS "hi-there: hardening flags that this toolchain is too old for: ${unavailable}")
+    endif()
+    get_property(unoptimised GLOBAL PROPERTY HI_THERE_FORTIFY_UNOPTIMISED)
+    if(unoptimised)
+        message(STATUS "hi-there: hardening flags not in effect in this build type: ${unoptimised}")
     endif()
     if(rejected)
         message(WARNING "hi-there: hardening flags rejected by this toolchain, and left out: ${rejected}")
@@ -133,7 +191,7 @@ endfunction()
 # compiler accepts. Each is tried together with those accepted before it,
 # since some need another: -Werror=format-security needs -Wformat.
 function(hi_there_warning_options)
-    set(CMAKE_REQUIRED_FLAGS "-Werror")
+    set(CMAKE_REQUIRED_FLAGS "-Werror${HI_THERE_PROBE_QUIET}")
     set(warnings "")
     foreach(row IN LISTS HI_THERE_HARDENING_FLAGS)
         string(REGEX REPLACE " .*" "" flag "${row}")
@@ -167,7 +225,7 @@ endfunction()
 # options that go together. Sets HI_THERE_CHOSEN in the caller to whether
 # one was.
 function(hi_there_first_compile_option target)
-    set(CMAKE_REQUIRED_FLAGS "-Werror")
+    set(CMAKE_REQUIRED_FLAGS "-Werror${HI_THERE_PROBE_QUIET}")
     set(HI_THERE_CHOSEN OFF PARENT_SCOPE)
     foreach(alternative IN LISTS ARGN)
         string(REPLACE "|" ";" options "${alternative}")
@@ -188,7 +246,7 @@ endfunction()
 # without -static-pie or -fuse-ld=lld, and lets through lld's "unknown -z
 # value" warning.
 function(hi_there_link_option target)
-    set(CMAKE_REQUIRED_FLAGS "-fPIE")
+    set(CMAKE_REQUIRED_FLAGS "-fPIE${HI_THERE_PROBE_QUIET}")
     get_target_property(base ${target} LINK_OPTIONS)
     if(NOT base)
         set(base "")
@@ -221,7 +279,7 @@ set(HI_THERE_STATIC_LIBRARIES libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a)
 # the C library's start file for a static PIE. Where it cannot, `missing`
 # names the files that the compiler cannot find, if any.
 function(hi_there_static_pie_links result missing)
-    set(CMAKE_REQUIRED_FLAGS "-fPIE")
+    set(CMAKE_REQUIRED_FLAGS "-fPIE${HI_THERE_PROBE_QUIET}")
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
     check_cxx_source_compiles([[
         #include <iostream>
@@ -294,7 +352,7 @@ function(hi_there_fortifies_printf level result)
         int main(int argc, char** argv) { return std::fprintf(stderr, \"%s\\n\", argv[argc - 1]); }
     ")
     try_compile(built "${probe}/build" SOURCES "${probe}/probe.cpp"
-        COMPILE_DEFINITIONS -O2 COPY_FILE "${probe}/probe")
+        COPY_FILE "${probe}/probe")
     set(checked "")
     if(built)
         file(STRINGS "${probe}/probe" checked REGEX "__fprintf_chk")
@@ -309,22 +367,38 @@ endfunction()
 # _FORTIFY_SOURCE works only with optimisation, and level 3 only with a
 # recent compiler and C library. A platform may define it already, so it
 # is redefined. Sets HI_THERE_FORTIFIED_PRINTF to whether the program's
-# printf-family call comes out fortified, for the hardening check.
+# printf-family call comes out fortified, for the hardening check, and
+# HI_THERE_FORTIFY_LEVEL to the level in effect, 0 for none.
 function(hi_there_fortify target)
     set(HI_THERE_FORTIFIED_PRINTF OFF CACHE INTERNAL "")
+    set(HI_THERE_FORTIFY_LEVEL 0 CACHE INTERNAL "")
+    set(source "
+        #include <cstdio>
+        #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < @level@
+        #error fortification is not in effect
+        #endif
+        int main() { return 0; }
+    ")
+    # Named for the build type too, whose optimisation decides.
     foreach(level IN ITEMS 3 2)
-        set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
-        check_cxx_source_compiles("
-            #include <cstdio>
-            #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < ${level}
-            #error fortification is not in effect
-            #endif
-            int main() { return 0; }
-        " HI_THERE_FORTIFY_${level})
-        if(HI_THERE_FORTIFY_${level})
-            target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
+        string(REPLACE "@level@" "${level}" probe "${source}")
+        # Already in effect by the user's flags (GCC's -fhardened gives level
+        # 3, and warns where it is defined again), it is left as it is.
+        set(given HI_THERE_FORTIFY_${level}_GIVEN_${CMAKE_BUILD_TYPE})
+        set(defined HI_THERE_FORTIFY_${level}_${CMAKE_BUILD_TYPE})
+        set(CMAKE_REQUIRED_FLAGS "-Werror${HI_THERE_PROBE_QUIET}")
+        check_cxx_source_compiles("${probe}" ${given})
+        if(NOT ${given})
+            set(CMAKE_REQUIRED_FLAGS "-Werror -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}${HI_THERE_PROBE_QUIET}")
+            check_cxx_source_compiles("${probe}" ${defined})
+            if(${defined})
+                target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level})
+            endif()
+        endif()
+        if(${given} OR ${defined})
             hi_there_fortifies_printf(${level} printf)
             set(HI_THERE_FORTIFIED_PRINTF ${printf} CACHE INTERNAL "")
+            set(HI_THERE_FORTIFY_LEVEL ${level} CACHE INTERNAL "")
             hi_there_hardening_outcome(-D_FORTIFY_SOURCE=${level} ON)
             if(NOT level EQUAL 3)
                 hi_there_hardening_outcome(-D_FORTIFY_SOURCE=3 OFF)
@@ -332,6 +406,20 @@ function(hi_there_fortify target)
             return()
         endif()
     endforeach()
+    # Where optimisation would give it, the build type is why, not the
+    # toolchain: said, and not counted as a rejected flag.
+    string(REPLACE "@level@" "3" probe "${source}")
+    set(CMAKE_REQUIRED_FLAGS "-O2 -Werror${HI_THERE_PROBE_QUIET}")
+    check_cxx_source_compiles("${probe}" HI_THERE_FORTIFY_3_GIVEN_OPTIMISED)
+    set(CMAKE_REQUIRED_FLAGS "-O2 -Werror -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3${HI_THERE_PROBE_QUIET}")
+    check_cxx_source_compiles("${probe}" HI_THERE_FORTIFY_3_OPTIMISED)
+    if(HI_THERE_FORTIFY_3_GIVEN_OPTIMISED OR HI_THERE_FORTIFY_3_OPTIMISED)
+        string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+        string(STRIP "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}" flags)
+        set_property(GLOBAL PROPERTY HI_THERE_FORTIFY_UNOPTIMISED "-D_FORTIFY_SOURCE=3 (it needs \
+optimisation, which the ${CMAKE_BUILD_TYPE} build's flags, '${flags}', do not give)")
+        return()
+    endif()
     hi_there_hardening_outcome(-D_FORTIFY_SOURCE=3 OFF)
 endfunction()
 
