@@ -165,8 +165,8 @@ int load(std::vector<Rule> const& rules, int& listener)
                 return earlier.call == SCMP_SYS(write) && earlier.fd == rule->fd;
             });
             if (!named) {
-                result = seccomp_rule_add(filter, SCMP_ACT_NOTIFY, SCMP_SYS(write), 1,
-                    SCMP_A0(SCMP_CMP_MASKED_EQ, lowWord, rule->fd));
+                scmp_arg_cmp const onFd{0, SCMP_CMP_MASKED_EQ, lowWord, rule->fd};
+                result = seccomp_rule_add_array(filter, SCMP_ACT_NOTIFY, SCMP_SYS(write), 1, &onFd);
                 notifies = true;
             }
             continue;
