@@ -129,12 +129,9 @@ std::optional<Rule> parse(std::string const& text)
 // names by the writes' places. Every write rule on them is its to apply.
 bool supervised(std::vector<Rule> const& rules, std::uint32_t fd)
 {
-    for (Rule const& rule : rules) {
-        if (rule.call == SCMP_SYS(write) && rule.fd == fd && rule.ordinals) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(rules.begin(), rules.end(), [fd](Rule const& rule) {
+        return rule.call == SCMP_SYS(write) && rule.fd == fd && rule.ordinals;
+    });
 }
 
 // The kernel reads a descriptor as 32 bits, whatever lies above them.
@@ -191,9 +188,14 @@ int load(std::vector<Rule> const& rules, int& listener)
     return result;
 }
 
+// One end of the socket pair between the launcher and its supervisor.
+struct Channel {
+    int fd;
+};
+
 // Hands a descriptor over the channel; the supervisor takes it with
 // receiveDescriptor. Gives whether it went.
-bool sendDescriptor(int channel, int fd)
+bool sendDescriptor(Channel channel, int fd)
 {
     char byte = 0;
     iovec data{&byte, 1};
@@ -208,12 +210,12 @@ bool sendDescriptor(int channel, int fd)
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof fd);
     std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    return sendmsg(channel, &message, MSG_NOSIGNAL) == 1;
+    return sendmsg(channel.fd, &message, MSG_NOSIGNAL) == 1;
 }
 
 // The descriptor that sendDescriptor handed over, or -1 where none came (the
 // filter was refused, or the launcher died first).
-int receiveDescriptor(int channel)
+int receiveDescriptor(Channel channel)
 {
     char byte = 0;
     iovec data{&byte, 1};
@@ -224,7 +226,7 @@ int receiveDescriptor(int channel)
     message.msg_iovlen = 1;
     message.msg_control = space;
     message.msg_controllen = sizeof space;
-    if (recvmsg(channel, &message, MSG_CMSG_CLOEXEC) != 1) {
+    if (recvmsg(channel.fd, &message, MSG_CMSG_CLOEXEC) != 1) {
         return -1;
     }
     cmsghdr const* const header = CMSG_FIRSTHDR(&message);
@@ -248,7 +250,7 @@ bool takes(Rule const& rule, std::uint32_t fd, std::uint64_t count, std::uint32_
 // letting it through otherwise. It closes every descriptor but the
 // filter's first, so that no reader of the program's output waits for it,
 // and ends when the filter has no process left.
-int supervise(int channel, std::vector<Rule> const& rules)
+int supervise(Channel channel, std::vector<Rule> const& rules)
 {
     int const listener = receiveDescriptor(channel);
     if (listener < 0) {
@@ -340,7 +342,7 @@ int main(int argc, char** argv)
         }
         if (supervisor == 0) {
             (void)close(ends[0]);
-            _exit(supervise(ends[1], rules));
+            _exit(supervise(Channel{ends[1]}, rules));
         }
         (void)close(ends[1]);
         channel = ends[0];
@@ -352,7 +354,7 @@ int main(int argc, char** argv)
         return unavailable;
     }
     if (channel >= 0) {
-        bool const sent = sendDescriptor(channel, listener);
+        bool const sent = sendDescriptor(Channel{channel}, listener);
         int const cause = errno;
         // Closed first: a write that no supervisor can answer fails at once.
         (void)close(listener);
