@@ -290,13 +290,12 @@ int supervise(Channel channel, std::vector<Rule> const& rules)
         std::uint32_t const place = ++written[fd];
         *response = {};
         response->id = request->id;
-        response->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        for (Rule const& rule : rules) {
-            if (takes(rule, fd, count, place)) {
-                response->flags = 0;
-                response->error = -static_cast<std::int32_t>(rule.error);
-                break;
-            }
+        auto const rule = std::find_if(rules.begin(), rules.end(),
+            [&](Rule const& each) { return takes(each, fd, count, place); });
+        if (rule == rules.end()) {
+            response->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        } else {
+            response->error = -static_cast<std::int32_t>(rule->error);
         }
         (void)seccomp_notify_respond(listener, response);
     }
