@@ -21,7 +21,7 @@ endif()
 option(HI_THERE_REQUIRE_HARDENING
     "Stop configure where the toolchain rejects a flag of the OpenSSF hardening guide" OFF)
 option(HI_THERE_STRICT_LAYOUT
-    "Stop the build where bench/startup-functions.txt misses a function of main.cpp (else a warning)" OFF)
+    "Stop the build where the start-up list misses a function of main.cpp (else a warning)" OFF)
 
 include("${CMAKE_CURRENT_LIST_DIR}/hardening-flags.cmake")
 
@@ -423,6 +423,25 @@ optimisation, which the ${CMAKE_BUILD_TYPE} build's flags, '${flags}', do not gi
     hi_there_hardening_outcome(-D_FORTIFY_SOURCE=3 OFF)
 endfunction()
 
+# The start-up code that a run executes is the C and C++ libraries' as
+# much as the program's, so each pair of their versions has a list of its
+# own, bench/startup-lists/glibc-X.Y-libstdc++-N.txt, named by the versions
+# that the compiler's headers give. Sets `result` to that list's path
+# (whether or not it exists).
+function(hi_there_startup_list result)
+    set(probe "${CMAKE_BINARY_DIR}/CMakeFiles/hi-there-startup-list.cpp")
+    file(WRITE "${probe}" "#include <cstdio>\n#include <string>\n"
+        "hi_there_glibc __GLIBC__ __GLIBC_MINOR__ hi_there_libstdcxx _GLIBCXX_RELEASE\n")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_ARG1} -E -P "${probe}"
+        OUTPUT_VARIABLE expanded ERROR_QUIET RESULT_VARIABLE failed)
+    set(${result} "" PARENT_SCOPE)
+    if(NOT failed AND expanded MATCHES
+            "hi_there_glibc ([0-9]+) ([0-9]+) hi_there_libstdcxx ([0-9]+)")
+        set(${result} "${PROJECT_SOURCE_DIR}/bench/startup-lists/glibc-${CMAKE_MATCH_1}.${CMAKE_MATCH_2}-libstdc++-${CMAKE_MATCH_3}.txt"
+            PARENT_SCOPE)
+    endif()
+endfunction()
+
 # Builds `target` as a hardened position-independent executable: static
 # when `static` is true and the static libraries are there, else dynamic.
 # Sets HI_THERE_LINKED_STATIC in the caller to the mode chosen, and
@@ -444,22 +463,27 @@ function(hi_there_harden target static)
         # A static program carries all of its start-up code: lld, given the
         # list of functions that run at start-up, lays them out side by
         # side, so that a run touches fewer of the program's pages. Without
-        # lld the linker's own layout stays.
-        hi_there_link_option(${target}
-            "-fuse-ld=lld|LINKER:--symbol-ordering-file=${PROJECT_SOURCE_DIR}/bench/startup-functions.txt|LINKER:--no-warn-symbol-ordering")
-        get_target_property(options ${target} LINK_OPTIONS)
+        # lld, or without a list for these libraries, the linker's own
+        # layout stays.
+        hi_there_startup_list(list)
+        set(HI_THERE_STARTUP_LIST "${list}" CACHE INTERNAL "")
+        set(options "")
+        if(list AND EXISTS "${list}")
+            hi_there_link_option(${target}
+                "-fuse-ld=lld|LINKER:--symbol-ordering-file=${list}|LINKER:--no-warn-symbol-ordering")
+            get_target_property(options ${target} LINK_OPTIONS)
+        endif()
         if("-fuse-ld=lld" IN_LIST options)
             set(HI_THERE_STARTUP_LAYOUT ON PARENT_SCOPE)
             # The link reads the list: a new list relinks.
-            set_property(TARGET ${target} APPEND PROPERTY
-                LINK_DEPENDS ${PROJECT_SOURCE_DIR}/bench/startup-functions.txt)
+            set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list}")
             # The list names functions by their mangled names, which lld
             # matches or passes over without a word: each link checks that
             # it still names every function of the program's own source.
             if(target STREQUAL "hi-there")
                 add_custom_command(TARGET ${target} POST_BUILD
                     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
-                        -DLIST=${PROJECT_SOURCE_DIR}/bench/startup-functions.txt
+                        -DLIST=${list}
                         -DSTRICT=${HI_THERE_STRICT_LAYOUT} "-DPROGRAM=$<TARGET_FILE:${target}>"
                         -P ${PROJECT_SOURCE_DIR}/cmake/scripts/check-startup-order.cmake
                     VERBATIM)

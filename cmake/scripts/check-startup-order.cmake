@@ -1,12 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 
-# After each link that lld lays out by bench/startup-functions.txt: every
+# After each link that lld lays out by a start-up list: every
 # function that main.cpp defines runs at start-up, so the list must name
 # each, by its mangled name. lld passes over a name that matches nothing
 # without a word, so a renamed function would silently leave the layout.
 #
-#   cmake -DNM=... -DOBJECTS=main.cpp.o -DLIST=bench/startup-functions.txt -P check-startup-order.cmake
+#   cmake -DNM=... -DOBJECTS=main.cpp.o -DLIST=bench/startup-lists/LIST.txt -P check-startup-order.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
