@@ -23,6 +23,7 @@
 // loaded, which counts them and answers each. It holds none of the
 // program's descriptors, and ends when the program does.
 
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <seccomp.h>
 #include <sys/socket.h>
@@ -171,8 +172,8 @@ int load(std::vector<Rule> const& rules, int& listener)
         // Each is {argument, comparison, first datum, second datum}; a masked
         // comparison takes the mask first.
         std::vector<scmp_arg_cmp> args{{0, SCMP_CMP_MASKED_EQ, lowWord, rule->fd}};
-        if (rule->count) {
-            args.push_back({2, SCMP_CMP_EQ, *rule->count, 0});
+        if (auto const count = rule->count) {
+            args.push_back({2, SCMP_CMP_EQ, *count, 0});
         }
         result = seccomp_rule_add_array(filter, SCMP_ACT_ERRNO(rule->error), rule->call,
             static_cast<unsigned>(args.size()), args.data());

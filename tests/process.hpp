@@ -287,7 +287,7 @@ inline std::optional<std::string> statusWithin(pid_t pid, std::chrono::milliseco
 inline bool useDefaultSignals() noexcept
 {
     for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction current {};
+        struct sigaction current = {};
         // Signals that the C library keeps for itself cannot be read.
         if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
             (void)std::signal(sig, SIG_DFL);

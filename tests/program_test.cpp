@@ -137,10 +137,9 @@ TEST_P(ProgramIgnores, ItsInvocation)
     }
     // Neither program reads its input, so both find it as it was written.
     auto const started = [&](char const* program) {
-        return run(launch(program)
-                       .input(in.get())
-                       .arguments(invocation.args)
-                       .environment(invocation.ownEnvironment ? &invocation.env : nullptr));
+        process::Launch launched = launch(program);
+        launched.input(in.get()).arguments(invocation.args);
+        return run(launched.environment(invocation.ownEnvironment ? &invocation.env : nullptr));
     };
     Outcome const outcome = started(HI_THERE_PROGRAM);
     EXPECT_EQ("exited with status 0", outcome.status);
@@ -173,7 +172,7 @@ TEST(Program, FinishesWithoutReadingAnInputThatNeverEnds)
     std::optional<std::string> const status = process::statusWithin(pid, limit);
     ASSERT_TRUE(status) << "did not exit within " << limit.count()
                         << " s while its standard input stayed open; does it read its input?";
-    EXPECT_EQ("exited with status 0", *status);
+    EXPECT_EQ("exited with status 0", status.value_or(""));
     EXPECT_TRUE(sameBytes(expectedOutput(), contents(out)));
     EXPECT_TRUE(sameBytes("", contents(err)));
 }
@@ -213,7 +212,7 @@ std::array<Fd, 2> fullNonBlockingPipe()
     }
     // Whole pages first, then single bytes into the last one.
     std::string const page(process::chunkSize, 'x');
-    for (std::size_t size : {page.size(), std::size_t{1}}) {
+    for (std::size_t const size : {page.size(), std::size_t{1}}) {
         while (write(writer.get(), page.data(), size) > 0) {}
         if (errno != EAGAIN) {
             process::fail("filling a pipe");
@@ -247,7 +246,7 @@ TEST_P(ProgramReports, AFailedWriteOnStandardErrorAndExitsOne)
     std::optional<std::string> const status = process::statusWithin(pid, limit);
     ASSERT_TRUE(status) << "did not exit within " << limit.count() << " s on " << GetParam().name
                         << "; does it retry a write that failed?";
-    EXPECT_EQ("exited with status 1", *status);
+    EXPECT_EQ("exited with status 1", status.value_or(""));
     EXPECT_TRUE(sameBytes(GetParam().diagnostic, contents(err)));
 }
 
