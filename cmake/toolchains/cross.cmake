@@ -26,11 +26,14 @@ set(CMAKE_CXX_COMPILER "${HI_THERE_TRIPLET}-g++")
 # full path, as they start everything. It is cached, so that scripts that
 # run the built program (tests/release/package-check) find it in the cache.
 # Only the suite runs what the build makes: a package build that does not
-# run it (nocheck) needs no emulator.
+# run it (nocheck) needs no emulator. Debian's qemu-user-static names it
+# qemu-ARCH-static, its qemu-user (the only one that some releases have)
+# qemu-ARCH: either does.
+string(REGEX REPLACE "-static$" "" dynamic_qemu "${HI_THERE_MACHINE_QEMU}")
 if(BUILD_TESTING)
-    find_program(HI_THERE_QEMU "${HI_THERE_MACHINE_QEMU}" REQUIRED)
+    find_program(HI_THERE_QEMU NAMES "${HI_THERE_MACHINE_QEMU}" "${dynamic_qemu}" REQUIRED)
 else()
-    find_program(HI_THERE_QEMU "${HI_THERE_MACHINE_QEMU}")
+    find_program(HI_THERE_QEMU NAMES "${HI_THERE_MACHINE_QEMU}" "${dynamic_qemu}")
 endif()
 if(HI_THERE_QEMU)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${HI_THERE_QEMU}" CACHE FILEPATH
