@@ -38,3 +38,20 @@ asm(R"(
 )");
 ]=] @ONLY)
 target_sources(hi-there PRIVATE "${PROJECT_BINARY_DIR}/package-note.cpp")
+# The note that a reader takes is the first: systemd-coredump and
+# `systemd-analyze inspect-elf` show no other. A start file may bring one
+# of its own (Debian 13's cross rcrt1.o names cross-toolchain-base), and it
+# is linked first; the link puts the program's own before every other.
+set(HI_THERE_PACKAGE_NOTE_SCRIPT "${PROJECT_BINARY_DIR}/package-note.ld")
+file(CONFIGURE OUTPUT "${HI_THERE_PACKAGE_NOTE_SCRIPT}" CONTENT [=[
+/* Written by configure from cmake/package-note.cmake: hi-there's package
+   note first in .note.package, where the linker would put it after a start
+   file's. */
+SECTIONS
+{
+  .note.package : { KEEP(*package-note.cpp.o(.note.package)) KEEP(*(.note.package)) }
+}
+INSERT BEFORE .note.gnu.build-id;
+]=])
+target_link_options(hi-there PRIVATE "LINKER:-T,${HI_THERE_PACKAGE_NOTE_SCRIPT}")
+set_property(TARGET hi-there APPEND PROPERTY LINK_DEPENDS "${HI_THERE_PACKAGE_NOTE_SCRIPT}")
