@@ -51,7 +51,7 @@ SECTIONS
 {
   .note.package : { KEEP(*package-note.cpp.o(.note.package)) KEEP(*(.note.package)) }
 }
-INSERT BEFORE .note.gnu.build-id;
+INSERT AFTER .note.gnu.build-id;
 ]=])
 target_link_options(hi-there PRIVATE "LINKER:-T,${HI_THERE_PACKAGE_NOTE_SCRIPT}")
 set_property(TARGET hi-there APPEND PROPERTY LINK_DEPENDS "${HI_THERE_PACKAGE_NOTE_SCRIPT}")
