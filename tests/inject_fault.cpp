@@ -194,43 +194,55 @@ struct Channel {
     int fd;
 };
 
+// The message that a descriptor is handed over in: one byte of data, and
+// room for the descriptor. Its parts point at each other, so it stays put.
+class Handover {
+public:
+    Handover()
+    {
+        message_.msg_iov = &data_;
+        message_.msg_iovlen = 1;
+        message_.msg_control = space_;
+        message_.msg_controllen = sizeof space_;
+    }
+    Handover(Handover const&) = delete;
+    Handover& operator=(Handover const&) = delete;
+    Handover(Handover&&) = delete;
+    Handover& operator=(Handover&&) = delete;
+    ~Handover() = default;
+
+    msghdr* message() { return &message_; }
+
+private:
+    char byte_ = 0;
+    iovec data_{&byte_, 1};
+    alignas(cmsghdr) char space_[CMSG_SPACE(sizeof(int))] = {}; // NOLINT(modernize-avoid-c-arrays)
+    msghdr message_{};
+};
+
 // Hands a descriptor over the channel; the supervisor takes it with
 // receiveDescriptor. Gives whether it went.
 bool sendDescriptor(Channel channel, int fd)
 {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof fd)] = {}; // NOLINT(modernize-avoid-c-arrays)
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof space;
-    cmsghdr* const header = CMSG_FIRSTHDR(&message);
+    Handover handover;
+    cmsghdr* const header = CMSG_FIRSTHDR(handover.message());
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof fd);
     std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    return sendmsg(channel.fd, &message, MSG_NOSIGNAL) == 1;
+    return sendmsg(channel.fd, handover.message(), MSG_NOSIGNAL) == 1;
 }
 
 // The descriptor that sendDescriptor handed over, or -1 where none came (the
 // filter was refused, or the launcher died first).
 int receiveDescriptor(Channel channel)
 {
-    char byte = 0;
-    iovec data{&byte, 1};
-    int fd = -1;
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof fd)] = {}; // NOLINT(modernize-avoid-c-arrays)
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof space;
-    if (recvmsg(channel.fd, &message, MSG_CMSG_CLOEXEC) != 1) {
+    Handover handover;
+    if (recvmsg(channel.fd, handover.message(), MSG_CMSG_CLOEXEC) != 1) {
         return -1;
     }
-    cmsghdr const* const header = CMSG_FIRSTHDR(&message);
+    int fd = -1;
+    cmsghdr const* const header = CMSG_FIRSTHDR(handover.message());
     if (header == nullptr || header->cmsg_type != SCM_RIGHTS
         || header->cmsg_len != CMSG_LEN(sizeof fd)) {
         return -1;
