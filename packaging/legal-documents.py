@@ -40,8 +40,17 @@ from licence_account import Failure, fail  # noqa: E402
 from licence_account.copyright import copyright_file  # noqa: E402
 from licence_account.linked import linked_items, read_facts, read_libraries  # noqa: E402
 from licence_account.notice import notice, notices_text, readme_table  # noqa: E402
-from licence_account.record import built_using, classify, field, read_table, unread_sources, used_texts  # noqa: E402
+from licence_account.record import (  # noqa: E402
+    built_using, classify, field, read_table, stand_in_readings, unread_sources, used_texts)
 from licence_account.sbom import published, sbom  # noqa: E402
+
+
+def release(build):
+    """Whether this build makes a release's packages, which take only an
+    account read from the very sources linked: configured with
+    HI_THERE_RELEASE on, or HI_THERE_RELEASE=ON in the environment, as
+    tools/release, tools/publish and CI's package checks set it."""
+    return "ON" in (build.get("RELEASE", "").upper(), os.environ.get("HI_THERE_RELEASE", "").upper())
 
 
 def write(path, text):
@@ -91,12 +100,25 @@ def linked(facts):
         for item in items:
             if item["component"] == "unknown":
                 item["component"] = "unknown origin"
-    unread = unread_sources(table, items)
-    if unread:
+    unread = unread_sources(table, items, facts.triplet)
+    command = (f"tools/read-licences --write {facts.binary_dir} (and every other build that "
+               "packaging/read accounts for, as .ci/run names them), then commit packaging/read")
+    if unread and release(build):
         fail(f"hi-there links code of {', '.join(unread)}, whose source packaging/read has "
-             "no account of, so no account of it is written; read it with tools/read-licences "
-             f"--write {facts.binary_dir} (and every other build that packaging/read accounts "
-             "for, as .ci/run names them), then commit packaging/read")
+             "no account of, so a release writes no account of it; read it with " + command)
+    # Any other build goes on, after a Debian update, with the reading before it,
+    # and says so: a rebuild of a published source must build. A machine or
+    # release that was never read has no such reading.
+    stand_ins = stand_in_readings(table, unread, facts.triplet)
+    never = [linked_key for linked_key, key in stand_ins.items() if key is None]
+    if never:
+        fail(f"hi-there links code of {', '.join(never)}, of which packaging/read has no "
+             f"reading for {facts.triplet or 'this machine'}, of this version or an older one, "
+             "so no account of it is written; read it with " + command)
+    for linked_key, key in stand_ins.items():
+        print(f"legal-documents: warning: hi-there links code of {linked_key}, whose source "
+              f"packaging/read has not read; its licences are given as read in {key}, and "
+              "marked so; read it with " + command, file=sys.stderr)
     classify(table, items, facts.triplet)
     own = [item for item in items if item["component"] == "own"]
     if not own or any(item["spdx"] != table["licences"]["MIT"]["spdx"] for item in own):

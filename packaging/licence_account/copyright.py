@@ -73,12 +73,20 @@ def copyright_file(table, facts, head_path, items, texts):
              "file and member by member, under the licences that follow. NOTICE also names "
              "their versions and Debian source packages, the source offered beside the "
              "program" + (", and how to relink it with a changed C library."
-                          if facts.linking == "static" else "."), "", " "))
+                          if facts.linking == "static" else ".") + stand_ins_said(items), "", " "))
     # The source's own licence paragraphs are written again below, with
     # those of the code linked in.
     parts.append("\n".join(paragraph.dump() for paragraph in head.all_files_paragraphs()).rstrip("\n"))
     parts += [licence_paragraph(licences, term, texts) for term in terms]
     return "\n\n".join(parts) + "\n"
+
+
+def stand_ins_said(items):
+    """Which linked sources' licences were read in an older version."""
+    pairs = sorted({(item["stand_in_for"], item["read_in"]) for item in items
+                    if item.get("stand_in_for")})
+    return "".join(f" The licences of the code of {linked} are as read in {read}, an older "
+                   "version, as its source was not read." for linked, read in pairs)
 
 
 def licence_paragraph(licences, term, texts):

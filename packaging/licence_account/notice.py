@@ -80,9 +80,14 @@ def project_part(project, members, state):
         out += wrap("Debian source packages: " + ", ".join(sources), "  ", "    ")
     read_in = sorted({m["read_in"] for m in members if m["read_in"]})
     linked = {f"{n} {v}" for r in records for n, v in r["sources"]}
+    stand_ins = {m["read_in"]: m["stand_in_for"] for m in members if m["stand_in_for"]}
     for source in read_in:
         said = f"Licences read in: {source}"
-        if source not in linked:
+        if source in stand_ins:
+            said += (f", an older version than the one linked, {stand_ins[source]}, whose "
+                     "source was not read: the licences given for its code are that "
+                     "version's")
+        elif source not in linked:
             said += (", the newest revision of the same upstream version that Debian's "
                      "archive gives, as it no longer gives the one linked")
         out += wrap(said, "  ", "    ")

@@ -10,6 +10,8 @@ import os
 import re
 from pathlib import Path
 
+from debian.debian_support import Version
+
 from . import fail
 from .linked import distro_codename
 
@@ -145,22 +147,46 @@ def linked_source(record):
     return record["source"], record["version"]
 
 
-def read_in(table, record):
+def read_in(table, record, triplet):
     """The account ("NAME VERSION") that was read for a linked file's
-    source, or None."""
+    source on this machine (triplet), or None."""
     name, linked = linked_source(record)
     for key, entry in table["read"]["sources"].items():
-        if key.rsplit(" ", 1)[0] == name and linked in entry.get("linked", []):
+        if (key.rsplit(" ", 1)[0] == name and linked in entry.get("linked", [])
+                and triplet in entry.get("members", {})):
             return key
     return None
 
 
-def unread_sources(table, items):
+def unread_sources(table, items, triplet):
     """The linked sources, as "NAME VERSION", whose code packaging/read has
-    no account of: an account of other versions would describe other code."""
+    no account of for this machine: an account of other versions, or of
+    other machines, would describe other code."""
     return sorted({" ".join(linked_source(item["record"])) for item in items
                    if item["component"] != "own" and item["record"]
-                   and read_in(table, item["record"]) is None})
+                   and read_in(table, item["record"], triplet) is None})
+
+
+def stand_in_readings(table, unread, triplet):
+    """For each linked source that packaging/read has not read ("NAME
+    VERSION", after a Debian update), the account that stands in for it:
+    the newest reading of the same source package that is older than the
+    version linked and has this machine's members, or None. A stand-in takes
+    the linked version among its linked ones, so that its members classify
+    the linked ones, and table["stand_ins"] says which it stands in for."""
+    stand_ins = table.setdefault("stand_ins", {})
+    found = {}
+    for linked_key in unread:
+        name, _, version = linked_key.partition(" ")
+        older = [key for key, entry in table["read"]["sources"].items()
+                 if key.partition(" ")[0] == name and triplet in entry.get("members", {})
+                 and Version(key.partition(" ")[2]) < Version(version)]
+        key = max(older, key=lambda key: Version(key.partition(" ")[2]), default=None)
+        found[linked_key] = key
+        if key is not None:
+            table["read"]["sources"][key]["linked"] = [*table["read"]["sources"][key]["linked"], version]
+            stand_ins[linked_key] = key
+    return found
 
 
 def classify(table, items, triplet):
@@ -172,7 +198,7 @@ def classify(table, items, triplet):
     own = [key for key, row in licences.items() if {"own": True} in row.get("covers", [])]
     read = table["read"]
     members = {}
-    for key in {read_in(table, item["record"]) for item in items
+    for key in {read_in(table, item["record"], triplet) for item in items
                 if item["component"] != "own" and item["record"]} - {None}:
         for label, member in read["sources"][key]["members"].get(triplet, {}).items():
             members[label] = dict(member, source=key)
@@ -180,11 +206,17 @@ def classify(table, items, triplet):
         item["notices"], item["sources"], item["read_in"] = [], [], None
         item["included"], item["headers_read"] = [], None
         item["why_undetermined"] = None
+        item["stand_in_for"] = None
         if item["component"] == "own":
             item["terms"] = [(key, None) for key in own]
         elif f"{item['component']}:{item['label']}" in members:
             entry = members[f"{item['component']}:{item['label']}"]
             read_member(table, item, entry)
+            # The linked source that packaging/read has not read, where an
+            # older reading stands in for it.
+            linked_key = " ".join(linked_source(item["record"]))
+            if table.get("stand_ins", {}).get(linked_key) == item["read_in"]:
+                item["stand_in_for"] = linked_key
         else:
             item["terms"] = []
             item["why_undetermined"] = (f"the source of {item['label']} was not read "
@@ -385,13 +417,31 @@ def ordered(entry):
             if key in entry}
 
 
+def merged(entry, was):
+    """What was read of a source, with what its account keeps of machines
+    not read this time: reading one machine's build never drops another's."""
+    if was is None:
+        return entry
+    whole = dict(entry)
+    for field in ("members", "configured"):
+        whole[field] = dict(sorted({**was.get(field, {}), **entry.get(field, {})}.items()))
+    for field in ("files", "details", "included", "notices"):
+        if field in entry or field in was:
+            whole[field] = dict(sorted({**was.get(field, {}), **entry.get(field, {})}.items()))
+    whole["linked"] = sorted(set(was.get("linked", [])) | set(entry["linked"]))
+    return whole
+
+
 def write_accounts(read, source_dir):
-    """Writes each account read into packaging/read, and removes the account
-    of another version of the same package read on the same release for the
-    same machines: a security update replaced it."""
+    """Writes each account read into packaging/read, kept whole for the
+    machines not read this time, and removes the account of another
+    version of the same package read on the same release for the same
+    machines: a security update replaced it."""
     accounts = read_accounts(source_dir)
     release = distro_codename() or ""
     for key, entry in sorted(read.items()):
+        was = accounts.get(key)
+        entry = merged(entry, was if was is not None and was.get("read on") == release else None)
         entry["read on"] = release
         path = account_path(source_dir, key)
         path.parent.mkdir(exist_ok=True)

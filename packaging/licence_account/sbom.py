@@ -308,11 +308,16 @@ class Document:
                 copyright="\n".join(lines) or "NOASSERTION")
             for key in read_in:
                 self.source_ids[key] = spdxid
-            if read_in:
+            stand_ins = sorted({item["read_in"] for item in group if item.get("stand_in_for")})
+            if read_in and not stand_ins:
                 entry["comment"] += ("; of its files, those that the members linked into "
                                      "hi-there are compiled from are described here, each as a "
                                      "file element")
-            if read_in and read_in != [f"{source} {version}"]:
+            if stand_ins:
+                entry["comment"] += (f"; its files were not read: the licences of its code "
+                                     f"are given as read in {', '.join(stand_ins)}, an older "
+                                     "version, and not concluded")
+            elif read_in and read_in != [f"{source} {version}"]:
                 entry["comment"] += (f"; its files are described as read in {', '.join(read_in)}, "
                                      "the newest revision of the same upstream version that "
                                      "Debian's archive gives")
@@ -380,7 +385,17 @@ class Document:
                  "fileTypes": ["BINARY"], "checksums": sums_of(data),
                  "licenseConcluded": self.expression(item["terms"]),
                  "licenseInfoInFiles": ["NOASSERTION"], "copyrightText": "NOASSERTION"}
-        if item["sources"]:
+        if item.get("stand_in_for"):
+            # What an older version's reading says is no reading of this
+            # one: said, and not concluded.
+            entry["licenseConcluded"] = "NOASSERTION"
+            entry["licenseComments"] = (
+                f"Not concluded: its source, {item['stand_in_for']}, was not read; as read in "
+                f"{item['read_in']}, an older version, it is under "
+                f"{self.expression(item['terms'])}")
+            entry["comment"] = (f"Compiled from {', '.join(item['sources'])}, as the account "
+                                f"of {item['read_in']} says")
+        elif item["sources"]:
             self.compiled_from(item, file_id, entry)
         else:
             entry["comment"] = f"Not determined: {item['why_undetermined']}"
@@ -414,7 +429,8 @@ class Document:
         the project declares of it, as its copyright file says it."""
         facts, items = self.facts, self.items
         terms = used_terms(items)
-        undetermined = [item["label"] for item in items if not item["terms"]]
+        undetermined = [item["label"] for item in items
+                        if not item["terms"] or item.get("stand_in_for")]
         concluded = ("NOASSERTION" if undetermined or self.state == "unknown"
                      else self.expression(terms))
         how = (f"The conjunction of the licences of hi-there's own code (MIT) and of the "
