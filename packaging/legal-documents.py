@@ -102,9 +102,9 @@ def linked(facts):
                 item["component"] = "unknown origin"
     unread = unread_sources(table, items, facts.triplet)
     command = (f"tools/read-licences --write {facts.binary_dir} (and every other build that "
-               "packaging/read accounts for, as .ci/run names them), then commit packaging/read")
+               "debian/licence-readings accounts for, as .ci/run names them), then commit debian/licence-readings")
     if unread and release(build):
-        fail(f"hi-there links code of {', '.join(unread)}, whose source packaging/read has "
+        fail(f"hi-there links code of {', '.join(unread)}, whose source debian/licence-readings has "
              "no account of, so a release writes no account of it; read it with " + command)
     # Any other build goes on, after a Debian update, with the reading before it,
     # and says so: a rebuild of a published source must build. A machine or
@@ -112,12 +112,12 @@ def linked(facts):
     stand_ins = stand_in_readings(table, unread, facts.triplet)
     never = [linked_key for linked_key, key in stand_ins.items() if key is None]
     if never:
-        fail(f"hi-there links code of {', '.join(never)}, of which packaging/read has no "
+        fail(f"hi-there links code of {', '.join(never)}, of which debian/licence-readings has no "
              f"reading for {facts.triplet or 'this machine'}, of this version or an older one, "
              "so no account of it is written; read it with " + command)
     for linked_key, key in stand_ins.items():
         print(f"legal-documents: warning: hi-there links code of {linked_key}, whose source "
-              f"packaging/read has not read; its licences are given as read in {key}, and "
+              f"debian/licence-readings has not read; its licences are given as read in {key}, and "
               "marked so; read it with " + command, file=sys.stderr)
     classify(table, items, facts.triplet)
     own = [item for item in items if item["component"] == "own"]

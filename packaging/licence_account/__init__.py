@@ -5,7 +5,7 @@ package, file and licence each linked file and archive member comes from,
 read from its source (tools/read-licences) and written out as the
 packages' legal documents (packaging/legal-documents.py).
 
-  record     the record: legal.json's table of licences, packaging/read's
+  record     the record: legal.json's table of licences, debian/licence-readings's
              accounts, and each linked item's licence from them
   linked     readers of the build: the linker's map, the list of libraries
              linked in, the build's facts, ar archives, dpkg's packages

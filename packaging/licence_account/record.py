@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The hi-there developers
 # SPDX-License-Identifier: MIT
 """The record of what is linked and under which licence: legal.json's
-table of licences, the accounts of packaging/read (one for each Debian
+table of licences, the accounts of debian/licence-readings (one for each Debian
 source package version), and each linked item classified by them.
 """
 
@@ -72,7 +72,7 @@ def read_table(path, source_dir):
     return table
 
 
-ACCOUNTS = os.path.join("packaging", "read")
+ACCOUNTS = os.path.join("debian", "licence-readings")
 
 
 def without_epoch(version):
@@ -90,7 +90,7 @@ def account_path(source_dir, key):
 
 def read_accounts(source_dir):
     """What tools/read-licences read in each Debian source package whose code
-    is linked: "NAME VERSION" → its account (packaging/read/*.json)."""
+    is linked: "NAME VERSION" → its account (debian/licence-readings/*.json)."""
     accounts = {}
     for path in sorted((Path(source_dir) / ACCOUNTS).glob("*.json")):
         try:
@@ -159,7 +159,7 @@ def read_in(table, record, triplet):
 
 
 def unread_sources(table, items, triplet):
-    """The linked sources, as "NAME VERSION", whose code packaging/read has
+    """The linked sources, as "NAME VERSION", whose code debian/licence-readings has
     no account of for this machine: an account of other versions, or of
     other machines, would describe other code."""
     return sorted({" ".join(linked_source(item["record"])) for item in items
@@ -168,7 +168,7 @@ def unread_sources(table, items, triplet):
 
 
 def stand_in_readings(table, unread, triplet):
-    """For each linked source that packaging/read has not read ("NAME
+    """For each linked source that debian/licence-readings has not read ("NAME
     VERSION", after a Debian update), the account that stands in for it:
     the newest reading of the same source package that is older than the
     version linked and has this machine's members, or None. A stand-in takes
@@ -192,7 +192,7 @@ def stand_in_readings(table, unread, triplet):
 def classify(table, items, triplet):
     """Gives each linked item its licences: hi-there's own code the row
     that covers it; each library file or member what tools/read-licences
-    read in the files it is compiled from (packaging/read), in the source
+    read in the files it is compiled from (debian/licence-readings), in the source
     version linked."""
     licences = table["licences"]
     own = [key for key, row in licences.items() if {"own": True} in row.get("covers", [])]
@@ -212,7 +212,7 @@ def classify(table, items, triplet):
         elif f"{item['component']}:{item['label']}" in members:
             entry = members[f"{item['component']}:{item['label']}"]
             read_member(table, item, entry)
-            # The linked source that packaging/read has not read, where an
+            # The linked source that debian/licence-readings has not read, where an
             # older reading stands in for it.
             linked_key = " ".join(linked_source(item["record"]))
             if table.get("stand_ins", {}).get(linked_key) == item["read_in"]:
@@ -433,7 +433,7 @@ def merged(entry, was):
 
 
 def write_accounts(read, source_dir):
-    """Writes each account read into packaging/read, kept whole for the
+    """Writes each account read into debian/licence-readings, kept whole for the
     machines not read this time, and removes the account of another
     version of the same package read on the same release for the same
     machines: a security update replaced it."""
@@ -456,13 +456,13 @@ def write_accounts(read, source_dir):
 
 
 def account_differences(read, source_dir):
-    """Where packaging/read's accounts say other than what was read."""
+    """Where debian/licence-readings's accounts say other than what was read."""
     accounts = read_accounts(source_dir)
     differences = []
     for key, entry in read.items():
         was = accounts.get(key)
         if was is None:
-            differences.append(f"packaging/read has no account of the source {key}")
+            differences.append(f"debian/licence-readings has no account of the source {key}")
             continue
         differences += entry_differences(key, entry, was)
     return differences

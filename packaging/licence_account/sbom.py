@@ -241,7 +241,7 @@ class Document:
         entry = self.read["sources"][key]
         facts_of = entry.get("details", {}).get(path)
         if facts_of is None:
-            fail(f"packaging/read's account of {key} has no checksums of {path}: run "
+            fail(f"debian/licence-readings's account of {key} has no checksums of {path}: run "
                  "tools/read-licences --write")
         plain = path[len("upstream:"):] if path.startswith("upstream:") else path
         installed_file = path.startswith("/")
